@@ -1,0 +1,94 @@
+// picture.cpp -- resource paths and numbered pictures (JPEG before PNG) loaded into surfaces.
+#include "graphics/picture.h"
+
+#include <cstdio>
+
+#include "shell/shell.h"
+#include "video/surface.h"
+
+// The one place stb_image is compiled; only its JPEG and PNG decoders are needed.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+static char pathBuffer[1024]; // shared result of ResourcePath
+
+const char *ResourcePath(const char *kind, int number, const char *extension)
+{
+    if (number != 0)
+        snprintf(pathBuffer, sizeof pathBuffer, "%s%s_%d%s", resourcePrefix, kind, number,
+                 extension);
+    else
+        snprintf(pathBuffer, sizeof pathBuffer, "%s%s%s", resourcePrefix, kind, extension);
+    return pathBuffer;
+}
+
+bool FileExists(const char *path)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f) return false;
+    fclose(f);
+    return true;
+}
+
+static const char *PicturePath(int number)
+{
+    const char *path = ResourcePath("PICT", number, ".jpg");
+    if (FileExists(path)) return path;
+    path = ResourcePath("PICT", number, ".png");
+    if (FileExists(path)) return path;
+    return nullptr;
+}
+
+bool PictureExists(int number) { return PicturePath(number) != nullptr; }
+
+// Decoded RGB bytes into the surface's X-R-G-B pixels.
+static void CopyDecodedPixels(SDL_Surface *surface, const unsigned char *rgb, int width,
+                              int height)
+{
+    SDL_LockSurface(surface);
+    for (int y = 0; y < height; y++) {
+        Uint32 *out = (Uint32 *)((Uint8 *)surface->pixels + y * surface->pitch);
+        const unsigned char *in = rgb + (size_t)y * width * 3;
+        for (int x = 0; x < width; x++, in += 3)
+            out[x] = 0xFF000000u | ((Uint32)in[0] << 16) | ((Uint32)in[1] << 8) | in[2];
+    }
+    SDL_UnlockSurface(surface);
+}
+
+SDL_Surface *LoadPicture(int number, int depth)
+{
+    const char *path = PicturePath(number);
+    if (!path) return nullptr;
+    int width = 0, height = 0, components = 0;
+    unsigned char *rgb = stbi_load(path, &width, &height, &components, 3);
+    if (!rgb) width = height = 0;
+    SDL_Rect rect = {0, 0, width, height};
+    SDL_Surface *surface = SDLU_InitSurface(&rect, 32);
+    if (rgb) CopyDecodedPixels(surface, rgb, width, height);
+    stbi_image_free(rgb);
+    if (depth != 0) ChangeSurfaceDepth(&surface, depth);
+    return surface;
+}
+
+void DrawPicture(SDL_Surface *dest, int number)
+{
+    SDL_Surface *picture = LoadPicture(number, 0);
+    if (!picture) return;
+    SDL_Rect from = picture->clip_rect;
+    SDL_Rect to = dest->clip_rect;
+    SDL_BlitSurface(picture, &from, dest, &to);
+    SDL_FreeSurface(picture);
+}

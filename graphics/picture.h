@@ -1,0 +1,16 @@
+// picture.h -- resource paths and numbered pictures (JPEG before PNG) loaded into surfaces.
+#pragma once
+#include <SDL.h>
+
+// Formats into one shared 1024-byte buffer and returns it: use the path before
+// asking for the next one. Number 0 leaves out the underscore and the number.
+const char *ResourcePath(const char *kind, int number, const char *extension);
+bool FileExists(const char *path);
+bool PictureExists(int number);
+
+// Depth 0 keeps the decoded 32-bit picture, 8 gives grey levels, 32 a fresh copy.
+// Returns null when neither PICT_n.jpg nor PICT_n.png exists; an undecodable
+// file gives an empty (0 by 0) surface. The caller frees the surface.
+SDL_Surface *LoadPicture(int number, int depth);
+// Copies the picture to dest's clip origin; draws nothing when it is missing.
+void DrawPicture(SDL_Surface *dest, int number);

@@ -1,0 +1,101 @@
+// clock.cpp -- the game clock (pausable ticks of 1/60 s), raw ticks and event pumping.
+#include "shell/clock.h"
+
+#include <SDL.h>
+
+#include "video/keyboard.h"
+#include "video/present.h"
+
+static int32_t pauseDepth;    // 0 while running, -n after n nested pauses
+static int32_t pausedAtTick;  // raw tick at which the outermost pause began
+static int32_t pausedTicks;   // raw ticks spent paused since the last reset
+static int32_t lastDrainTick; // raw tick of the last emptied event queue
+
+static uint32_t SdlMilliseconds(void) { return SDL_GetTicks(); }
+static void SdlSleep(uint32_t ms) { SDL_Delay(ms); }
+
+static MillisecondSource millisecondSource = SdlMilliseconds;
+static SleepFunction sleepFunction = SdlSleep;
+
+void SetTimeSource(MillisecondSource source, SleepFunction sleep)
+{
+    millisecondSource = source ? source : SdlMilliseconds;
+    sleepFunction = sleep ? sleep : SdlSleep;
+}
+
+uint32_t Milliseconds(void) { return millisecondSource(); }
+void SleepMilliseconds(uint32_t ms) { sleepFunction(ms); }
+
+int32_t RawTicks(void)
+{
+    // Single precision is part of the definition: every consumer sees these exact values.
+    const float ticksPerMillisecond = 0.06f;
+    float ticks = (float)Milliseconds() * ticksPerMillisecond;
+    return (int32_t)ticks;
+}
+
+int32_t GameTicks(void)
+{
+    if (pauseDepth < 0) return pausedAtTick - pausedTicks;
+    return RawTicks() - pausedTicks;
+}
+
+void PauseGameClock(void)
+{
+    if (pauseDepth != 0) {
+        pauseDepth--; // the clock stays at the outermost pause's moment
+        return;
+    }
+    pausedAtTick = RawTicks();
+    pauseDepth = -1;
+}
+
+void ResumeGameClock(void)
+{
+    pauseDepth++;
+    if (pauseDepth < 0) return;
+    pauseDepth = 0;
+    pausedTicks += RawTicks() - pausedAtTick;
+}
+
+void ResetGameClock(void)
+{
+    pauseDepth = 0;
+    pausedAtTick = 0;
+    pausedTicks = 0;
+}
+
+bool GameClockPaused(void) { return pauseDepth < 0; }
+
+void DrainEvents(void)
+{
+    int32_t now = RawTicks();
+    if (now == lastDrainTick) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    lastDrainTick = now;
+}
+
+void IdleAndPump(void)
+{
+    SleepMilliseconds(2);
+    SDL_PumpEvents();
+}
+
+bool MouseButtonHeld(void)
+{
+    DrainEvents();
+    return mouseButtonDown != 0;
+}
+
+void WaitForInputRelease(void)
+{
+    for (;;) {
+        IdleAndPump();
+        DrainEvents();
+        if (AnyKeyHeld()) continue;
+        if (MouseButtonHeld()) continue;
+        return;
+    }
+}

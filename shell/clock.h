@@ -1,0 +1,34 @@
+// clock.h -- the game clock (pausable ticks of 1/60 s), raw ticks and event pumping.
+#pragma once
+#include <cstdint>
+
+// Where milliseconds come from and how the program sleeps. The game uses SDL's
+// counter and delay; tests install a clock they advance themselves.
+typedef uint32_t (*MillisecondSource)(void);
+typedef void (*SleepFunction)(uint32_t ms);
+
+// Tests call this before driving timed code; passing null restores SDL's clock.
+void SetTimeSource(MillisecondSource source, SleepFunction sleep);
+uint32_t Milliseconds(void);
+void SleepMilliseconds(uint32_t ms);
+
+// Ticks of 1/60 s. RawTicks never pauses; GameTicks stands still while paused.
+int32_t RawTicks(void);
+int32_t GameTicks(void);
+
+// Nested pauses: every PauseGameClock is paired with one ResumeGameClock by its caller
+// (the focus handler, the pause sequence, the solitaire level change).
+void PauseGameClock(void);
+void ResumeGameClock(void);
+// Called once by the loading sequence.
+void ResetGameClock(void);
+bool GameClockPaused(void);
+
+// Empties SDL's event queue at most once per raw tick; EventFilter has already acted.
+void DrainEvents(void);
+// Sleeps 2 ms and pumps events once: the body of every waiting loop.
+void IdleAndPump(void);
+// DrainEvents, then whether the left mouse button is held.
+bool MouseButtonHeld(void);
+// Returns once no key (other than the lock keys) and no left mouse button is held.
+void WaitForInputRelease(void);

@@ -1,0 +1,126 @@
+// support.cpp -- shared test fixtures: a clock the test drives, scratch surfaces, resource folders.
+#include "support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+
+#include "shell/clock.h"
+#include "shell/shell.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace testclock {
+static uint32_t nowMs;
+static uint32_t ReadFake(void) { return nowMs; }
+static void SleepFake(uint32_t ms) { nowMs += ms ? ms : 1; }
+void Install(uint32_t startMs)
+{
+    nowMs = startMs;
+    SetTimeSource(ReadFake, SleepFake);
+}
+void Uninstall() { SetTimeSource(nullptr, nullptr); }
+void Set(uint32_t ms) { nowMs = ms; }
+void Advance(uint32_t ms) { nowMs += ms; }
+uint32_t Now() { return nowMs; }
+uint32_t MsForTick(int32_t tick)
+{
+    uint32_t ms = (uint32_t)((double)tick / 0.06) - 2;
+    if ((int32_t)ms < 0) ms = 0;
+    while ((int32_t)((float)ms * 0.06f) < tick) ms++;
+    return ms;
+}
+} // namespace testclock
+
+SDL_Surface *MakeSurface32(int w, int h, uint32_t colour)
+{
+    SDL_Rect r = {0, 0, w, h};
+    SDL_Surface *s = SDLU_InitSurface(&r, 32);
+    SDL_FillRect(s, nullptr, colour);
+    return s;
+}
+
+SDL_Surface *MakeSurface8(int w, int h, uint8_t value)
+{
+    SDL_Rect r = {0, 0, w, h};
+    SDL_Surface *s = SDLU_InitSurface(&r, 8);
+    SDL_FillRect(s, nullptr, value);
+    return s;
+}
+
+uint32_t Pixel32At(SDL_Surface *s, int x, int y)
+{
+    return ((uint32_t *)((uint8_t *)s->pixels + y * s->pitch))[x];
+}
+
+void SetPixel32(SDL_Surface *s, int x, int y, uint32_t colour)
+{
+    ((uint32_t *)((uint8_t *)s->pixels + y * s->pitch))[x] = colour;
+}
+
+uint8_t Pixel8At(SDL_Surface *s, int x, int y) { return ((uint8_t *)s->pixels)[y * s->pitch + x]; }
+
+void SetPixel8(SDL_Surface *s, int x, int y, uint8_t value)
+{
+    ((uint8_t *)s->pixels)[y * s->pitch + x] = value;
+}
+
+MRect MakeMRect(int top, int left, int bottom, int right)
+{
+    MRect r = {(int16_t)top, (int16_t)left, (int16_t)bottom, (int16_t)right};
+    return r;
+}
+
+TempResourceFolder::TempResourceFolder()
+{
+    char pattern[] = "/tmp/fizzres.XXXXXX";
+    dir = mkdtemp(pattern);
+    memcpy(savedPrefix, resourcePrefix, sizeof savedPrefix);
+    snprintf(resourcePrefix, sizeof resourcePrefix, "%s/", dir.c_str());
+}
+
+TempResourceFolder::~TempResourceFolder()
+{
+    memcpy(resourcePrefix, savedPrefix, sizeof savedPrefix);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+void TempResourceFolder::WritePNG(int number, int w, int h, const uint8_t *rgb) const
+{
+    std::string name = dir + "/PICT_" + std::to_string(number) + ".png";
+    stbi_write_png(name.c_str(), w, h, 3, rgb, w * 3);
+}
+
+void TempResourceFolder::WriteJPEG(int number, int w, int h, const uint8_t *rgb) const
+{
+    std::string name = dir + "/PICT_" + std::to_string(number) + ".jpg";
+    stbi_write_jpg(name.c_str(), w, h, 3, rgb, 100);
+}
+
+void TempResourceFolder::WriteFile(const std::string &name, const void *data, size_t size) const
+{
+    FILE *f = fopen((dir + "/" + name).c_str(), "wb");
+    fwrite(data, 1, size, f);
+    fclose(f);
+}
+
+std::string FatalText(const std::string &message)
+{
+    std::string text = "Sorry, a critical error has occurred. Please report the following "
+                       "error message:\n    " +
+                       message + "\n";
+    // Escape every character a regular expression would read as an operator.
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}

@@ -1,0 +1,48 @@
+// support.h -- shared test fixtures: a clock the test drives, scratch surfaces, resource folders.
+#pragma once
+#include <SDL.h>
+#include <cstdint>
+#include <string>
+
+#include "video/surface.h"
+
+// Replaces SDL's millisecond counter; sleeping advances it, so waiting loops end.
+namespace testclock {
+void Install(uint32_t startMs = 0);
+void Uninstall();
+void Set(uint32_t ms);
+void Advance(uint32_t ms);
+uint32_t Now();
+// Milliseconds at which RawTicks first reads the given tick.
+uint32_t MsForTick(int32_t tick);
+} // namespace testclock
+
+// A 32-bit surface filled with one colour (0x00RRGGBB), freed by the caller.
+SDL_Surface *MakeSurface32(int w, int h, uint32_t colour);
+// An 8-bit grey-palette surface filled with one byte value.
+SDL_Surface *MakeSurface8(int w, int h, uint8_t value);
+uint32_t Pixel32At(SDL_Surface *s, int x, int y);
+void SetPixel32(SDL_Surface *s, int x, int y, uint32_t colour);
+uint8_t Pixel8At(SDL_Surface *s, int x, int y);
+void SetPixel8(SDL_Surface *s, int x, int y, uint8_t value);
+MRect MakeMRect(int top, int left, int bottom, int right);
+
+// A fresh folder under the system's temporary folder, used as resourcePrefix while
+// it lives; the previous prefix comes back and the folder is removed afterwards.
+class TempResourceFolder {
+  public:
+    TempResourceFolder();
+    ~TempResourceFolder();
+    const std::string &path() const { return dir; }
+    // Writes rgb (w*h*3 bytes) as PICT_<number>.png or .jpg.
+    void WritePNG(int number, int w, int h, const uint8_t *rgb) const;
+    void WriteJPEG(int number, int w, int h, const uint8_t *rgb) const;
+    void WriteFile(const std::string &name, const void *data, size_t size) const;
+
+  private:
+    std::string dir;
+    char savedPrefix[512];
+};
+
+// The exact text FatalError writes for a message, as a regular expression.
+std::string FatalText(const std::string &message);

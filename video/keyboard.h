@@ -1,0 +1,35 @@
+// keyboard.h -- held-key counters for play, the fixed keys, key bindings and the dialog key queue.
+#pragma once
+#include <cstdint>
+
+enum KeyAction { KeyLeft = 0, KeyRight = 1, KeyDrop = 2, KeyRotate = 3 };
+
+// SDL keycodes per player and action; the preferences file stores the table whole.
+extern int32_t keyBindings[2][4];
+// Passes a bound key has been seen held: 1 on a fresh press, 0 when up.
+extern int16_t heldFrames[2][4];
+// Whether key-down and text events are queued (only while a dialog is open).
+extern bool keyCaptureOn;
+
+void RestoreDefaultKeyBindings(void);
+// Once per main-loop pass: the held counters and pauseRequested (Escape).
+void ReadKeyboard(void);
+
+// Each drains events first, then looks at the keyboard state.
+bool AnyKeyHeld(void); // ignores Caps Lock, Scroll Lock and Num Lock
+bool ControlKeyHeld(void);
+bool AltKeyHeld(void);
+bool BackspaceHeld(void);
+
+// The dialog host opens and closes the queue; dialogs read it once per frame.
+void BeginKeyCapture(void);
+void EndKeyCapture(void);
+bool NextTypedChar(char *c);
+bool NextKeyPress(int32_t *keycode);
+
+// EventFilter appends entries while capture is on; a full queue drops them.
+void QueueKeyPress(int32_t keycode);
+void QueueTypedChar(uint8_t c);
+
+// Tests hold keys through this: an array indexed by scancode, or null for SDL's state.
+void SetKeyboardStateForTest(const uint8_t *state, int count);
