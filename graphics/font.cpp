@@ -6,21 +6,6 @@
 #include "graphics/picture.h"
 #include "shell/shell.h"
 
-const char *const fontCharacterSets[FontCount] = {
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!:,.()*?0123456789'|-\1\2\3\4\5 ",
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!@#$%^&*().,/-=_+<>?|'\":; ",
-    "0123456789",
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!@#$%^&*()-=_+;:,./<>? "
-    "\1\2'\"",
-    "0123456789*PS",
-    "0123456789*",
-    "AB",
-    "*",
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789,.!`-=[];'/~_+{}:\"\\ ",
-    ".",
-    "X",
-};
-
 static FontRecord fonts[FontCount]; // indexed by id - 250
 
 void LoadFonts(void)
