@@ -49,7 +49,7 @@ static void ApplyScalingToRenderer(void)
     bool crisp = false;
     if (crispUpscaling) {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(gameRenderer, &w, &h);
+        SDL_GetWindowSizeInPixels(gameWindow, &w, &h);
         crisp = w >= 640 && h >= LogicalHeight();
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, crisp ? "0" : "best");
@@ -170,7 +170,7 @@ MPoint GetMousePosition(void)
     DrainEvents();
     int pointW = 1, pointH = 1, pixelW = 1, pixelH = 1;
     SDL_GetWindowSize(gameWindow, &pointW, &pointH);
-    SDL_GetRendererOutputSize(gameRenderer, &pixelW, &pixelH);
+    SDL_GetWindowSizeInPixels(gameWindow, &pixelW, &pixelH);
     float x = mousePosition.h, y = mousePosition.v;
     if (pointW != pixelW || pointH != pixelH) {
         x = (float)(int)(((float)pixelW / (float)pointW) * x);

@@ -1,0 +1,120 @@
+// bench_blit.cpp -- the cost of each blitter on one 24x24 cell and on a whole 640x480 frame,
+// and of presenting a frame.
+#include <benchmark/benchmark.h>
+
+#include "graphics/blit.h"
+#include "shell/clock.h"
+#include "video/present.h"
+
+namespace {
+
+struct Scene {
+    SDL_Surface *a, *b, *dest, *mask, *weights;
+    Scene()
+    {
+        SDL_Rect r = {0, 0, 640, 480};
+        a = SDLU_InitSurface(&r, 32);
+        b = SDLU_InitSurface(&r, 32);
+        dest = SDLU_InitSurface(&r, 32);
+        weights = SDLU_InitSurface(&r, 32);
+        mask = SDLU_InitSurface(&r, 8);
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                ((Uint32 *)((Uint8 *)a->pixels + y * a->pitch))[x] = (Uint32)(x * 7 + y * 13);
+                ((Uint32 *)((Uint8 *)b->pixels + y * b->pitch))[x] = (Uint32)(x * 3 ^ y * 5);
+                ((Uint32 *)((Uint8 *)weights->pixels + y * weights->pitch))[x] =
+                    (Uint32)((x + y) & 0xFF) * 0x010101u;
+                ((Uint8 *)mask->pixels)[y * mask->pitch + x] = (Uint8)((x ^ y) & 1);
+            }
+    }
+    ~Scene()
+    {
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+        SDL_FreeSurface(dest);
+        SDL_FreeSurface(weights);
+        SDL_FreeSurface(mask);
+    }
+};
+
+MRect AreaFor(int side) // side 0 is the whole frame
+{
+    MRect r = {0, 0, 480, 640};
+    if (side) r = {100, 100, (int16_t)(100 + side), (int16_t)(100 + side)};
+    return r;
+}
+
+void BM_CopyThroughMask(benchmark::State &state)
+{
+    Scene s;
+    MRect r = AreaFor((int)state.range(0));
+    for (auto _ : state) CopyThroughMask(s.a, s.mask, s.dest, &r, &r, &r);
+    benchmark::DoNotOptimize(s.dest->pixels);
+}
+
+void BM_TintThroughMask(benchmark::State &state)
+{
+    Scene s;
+    MRect r = AreaFor((int)state.range(0));
+    for (auto _ : state) TintThroughMask(s.mask, s.dest, &r, &r, 200, 100, 50, 96);
+}
+
+void BM_TintRect(benchmark::State &state)
+{
+    Scene s;
+    MRect r = AreaFor((int)state.range(0));
+    for (auto _ : state) TintRect(s.a, s.dest, &r, &r, 0, 0, 0, 128);
+}
+
+void BM_BlendThroughWeightMap(benchmark::State &state)
+{
+    Scene s;
+    MRect r = AreaFor((int)state.range(0));
+    for (auto _ : state) BlendThroughWeightMap(s.a, s.b, s.weights, s.dest, &r, &r, &r, &r);
+}
+
+void BM_BlendThroughMasks(benchmark::State &state)
+{
+    Scene s;
+    MRect r = AreaFor((int)state.range(0));
+    for (auto _ : state) BlendThroughMasks(s.a, s.b, s.mask, s.weights, s.dest, &r, &r, &r, &r, &r, 128);
+}
+
+void BM_GradientWash(benchmark::State &state)
+{
+    Scene s;
+    MRect r = AreaFor((int)state.range(0));
+    WashColours c = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (auto _ : state) GradientWash(s.a, s.dest, &r, &r, &c, 160);
+}
+
+// Every read of this clock lies in a later sixtieth, so presents never wait for pacing.
+uint32_t benchMs;
+uint32_t RunawayMilliseconds(void) { return benchMs += 17; }
+void NoSleep(uint32_t) {}
+
+void BM_PresentFrame(benchmark::State &state)
+{
+    SetTimeSource(RunawayMilliseconds, NoSleep);
+    SDL_CreateWindowAndRenderer(1280, 960, 0, &gameWindow, &gameRenderer);
+    FrameSurface = SDL_CreateRGBSurface(0, 640, 480, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ApplyScalingSettings();
+    for (auto _ : state) PresentFrame();
+    SDL_FreeSurface(FrameSurface);
+    SDL_DestroyRenderer(gameRenderer);
+    SDL_DestroyWindow(gameWindow);
+    FrameSurface = nullptr;
+    gameRenderer = nullptr;
+    gameWindow = nullptr;
+    SetTimeSource(nullptr, nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_CopyThroughMask)->Arg(24)->Arg(0);
+BENCHMARK(BM_TintThroughMask)->Arg(24)->Arg(0);
+BENCHMARK(BM_TintRect)->Arg(24)->Arg(0);
+BENCHMARK(BM_BlendThroughWeightMap)->Arg(24)->Arg(0);
+BENCHMARK(BM_BlendThroughMasks)->Arg(24)->Arg(0);
+BENCHMARK(BM_GradientWash)->Arg(24)->Arg(0);
+BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
