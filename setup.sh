@@ -49,7 +49,7 @@ test)
     build
     ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
     build_sanitized
-    ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir "$ROOT/build-asan" --output-on-failure -j "$JOBS" -L unit
     ;;
 *)
