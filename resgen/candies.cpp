@@ -668,6 +668,9 @@ static bool WriteCandies(const std::string &resources, const std::string &)
     sheet = MakeCanvas(SheetColumns * Cell, SheetRows * Cell, sheetKey);
     spriteMask = MakeGreyMap(sheet.w, sheet.h, 0);
     innerMask = MakeGreyMap(sheet.w, sheet.h, 0);
+    // Unused weight-map cells leave everything alone.
+    for (int y = 10 * Cell; y < 11 * Cell; y++)
+        for (int x = 0; x < sheet.w; x++) sheet.at(x, y) = {1, 1, 1};
     for (int row = 0; row < 7; row++) DrawCandyRow(row);
     for (int frame = 0; frame < 6; frame++) DrawBomb(frame);
     for (int decal = 6; decal <= 15; decal++) DrawDecal(decal);

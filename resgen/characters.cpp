@@ -320,7 +320,7 @@ static void DrawFrame(Portrait &p, const Creature &c, const Theme &t, int set, i
     Distance head = HeadShape(c);
     FillShaded(p, head, skin, &p.body, 32, 34, c.ry);
     Fill(p, [&c](float x, float y) { return SdEllipse(x, y, 32, 44, c.rx * 0.62f, c.ry * 0.42f); }, Hex(c.belly),
-         nullptr, 0.55f);
+         &p.gear, 0.55f);
     Headwear(p, c, true);
     Face(p, c, expression, variant);
     for (size_t i = 0; i < p.aura.v.size(); i++) p.aura.v[i] = Clamp01(p.aura.v[i] - p.body.v[i]);

@@ -124,7 +124,7 @@ static GreyMap BubbleTail(int code)
 // it outlines it without covering it.
 static GreyMap OutlineRing(const GreyMap &glyph)
 {
-    GreyMap grown = Dilate(glyph, 1.25f), ring = grown;
+    GreyMap grown = Dilate(glyph, 1.5f), ring = grown;
     for (size_t i = 0; i < ring.v.size(); i++)
         ring.v[i] = Clamp01(grown.v[i] - glyph.v[i] * 1.2f);
     return ring;
