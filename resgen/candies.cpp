@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "resgen/candies.h"
 #include "resgen/paint.h"
 #include "resgen/resgen.h"
 
@@ -20,9 +21,20 @@ static const RGB edgeBackdrop = {0.10f, 0.09f, 0.14f};
 static const float maskThreshold = 0.42f;
 
 // The sheet under construction.
-static Canvas sheet;       // 200
-static GreyMap spriteMask; // 201: 1 where a sprite (or a weight map's footprint) is
-static GreyMap innerMask;  // 202: 1 inside the outline, for tints and decals
+Canvas candySheet;          // 200
+GreyMap candySpriteMask;    // 201: 1 where a sprite (or a weight map's footprint) is
+static GreyMap innerMask;   // 202: 1 inside the outline, for tints and decals
+static Canvas &sheet = candySheet;
+static GreyMap &spriteMask = candySpriteMask;
+
+void DrawCandySprite(Canvas &c, int row, int column, int x, int y)
+{
+    if (candySheet.w == 0) return;
+    for (int j = 0; j < Cell; j++)
+        for (int i = 0; i < Cell; i++)
+            if (candySpriteMask.at(column * Cell + i, row * Cell + j) > 0)
+                BlendPixel(c, x + i, y + j, candySheet.at(column * Cell + i, row * Cell + j), 1);
+}
 
 // One 24 x 24 picture before it goes onto the sheet.
 struct CellArt {

@@ -1,7 +1,9 @@
 // levels.cpp -- the level art of every picture set: board, play-screen, next-pair and handicap pictures.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "resgen/candies.h"
 #include "resgen/paint.h"
 #include "resgen/resgen.h"
 #include "resgen/scenery.h"
@@ -102,18 +104,58 @@ static Canvas NextPairBackdrop(const Theme &t)
     return c;
 }
 
-static bool WriteLevels(const std::string &resources, const std::string &)
+// A review picture of a round in play: both boards with candies on the set's play screen.
+static bool WritePlayMock(const std::string &review, int set, const Canvas &screen, const Canvas &left,
+                          const Canvas &right, const Canvas &next)
+{
+    if (candySheet.w == 0) return true;
+    Canvas c = screen;
+    Paste(c, left, 76, 96);
+    Paste(c, right, 416, 96);
+    Paste(c, next, 276, 102);
+    Paste(c, next, 328, 102);
+    // Column heights and colours from a fixed little scene; shapes joined as the game does.
+    static const char *rows[6] = {"112233", "114234", "554776", "5S1S76", "222S33", "667711"};
+    for (int board = 0; board < 2; board++)
+        for (int r = 0; r < 6; r++)
+            for (int col = 0; col < 6; col++) {
+                char k = rows[r][(col + board * 2) % 6];
+                int x = (board ? 416 : 76) + col * 24, y = 96 + (6 + r) * 24;
+                if (k == 'S') {
+                    DrawCandySprite(c, 9, 0, x, y);
+                    continue;
+                }
+                auto same = [&](int rr, int cc) {
+                    return rr >= 0 && rr < 6 && cc >= 0 && cc < 6 && rows[rr][(cc + board * 2) % 6] == k;
+                };
+                int bits = (same(r - 1, col) ? 1 : 0) | (same(r, col + 1) ? 2 : 0) | (same(r + 1, col) ? 4 : 0) |
+                           (same(r, col - 1) ? 8 : 0);
+                DrawCandySprite(c, k - '1', bits, x, y);
+            }
+    DrawCandySprite(c, 3, 0, 76 + 48, 96 + 48);
+    DrawCandySprite(c, 3, 27, 76 + 48, 96 + 72);
+    DrawCandySprite(c, 7, 0, 416 + 72, 96 + 24);
+    DrawCandySprite(c, 8, 0, 416 + 72, 96 + 48);
+    DrawCandySprite(c, 1, 0, 280, 124);
+    DrawCandySprite(c, 2, 26, 280, 148);
+    char name[64];
+    snprintf(name, sizeof name, "/play-%d.png", set);
+    return WritePNGFile(review + name, c);
+}
+
+static bool WriteLevels(const std::string &resources, const std::string &review)
 {
     for (int set : artSets) {
         const Theme &t = ThemeOfSet(set);
         int base = 1000 + 100 * set, seed = 1000 + set * 37;
         Canvas screen = MakeCanvas(640, 480, t.skyTop);
         PaintScenery(screen, t, seed);
-        if (!WritePNG(resources, base + 0, BoardBackground(t, seed, false)) ||
-            !WriteJPEG(resources, base + 1, screen) ||
-            !WritePNG(resources, base + 2, NextPairBackdrop(t)) ||
+        Canvas left = BoardBackground(t, seed, false), right = BoardBackground(t, seed + 3, true);
+        Canvas next = NextPairBackdrop(t);
+        if (!WritePNG(resources, base + 0, left) || !WriteJPEG(resources, base + 1, screen) ||
+            !WritePNG(resources, base + 2, next) ||
             !WritePNG(resources, base + 4, HandicapBackground(t, seed)) ||
-            !WritePNG(resources, base + 5, BoardBackground(t, seed + 3, true)))
+            !WritePNG(resources, base + 5, right) || !WritePlayMock(review, set, screen, left, right, next))
             return false;
     }
     return true;
