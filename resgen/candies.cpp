@@ -631,7 +631,7 @@ static bool WriteBlast(const std::string &resources)
     for (int f = 0; f < frames; f++) {
         float t = f / (float)(frames - 1);
         float radius = 7 + 25 * (1 - (1 - t) * (1 - t));
-        float ring = 9 + 26 * std::pow(t, 0.7f);
+        float ring = 11 + 34 * std::pow(t, 0.6f);
         Scatter sparks(500 + f);
         for (int y = 0; y < size; y++)
             for (int x = 0; x < size; x++) {
@@ -646,7 +646,7 @@ static bool WriteBlast(const std::string &resources)
                                        : Mix(Hex(0x4A4048), Hex(0xE0401A), heat / 0.2f);
                 float puff = Fractal(px * 0.12f + f * 0.2f, py * 0.12f, 57, 4);
                 float alpha = inside * Clamp01(1.25f - t * t * 1.1f) * (0.75f + 0.5f * puff);
-                float ringA = Clamp01(1 - std::fabs(dist - ring) / 2.2f) * (1 - t) * 0.8f;
+                float ringA = Clamp01(1 - std::fabs(dist - ring) / 1.8f) * (1 - t) * 0.7f;
                 RGB c = Mix(fire, Hex(0xFFF4C8), ringA / std::max(alpha + ringA, 0.01f));
                 alpha = std::max(Clamp01(alpha), ringA);
                 colour.at(f * size + x, y) = c;

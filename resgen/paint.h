@@ -1,5 +1,6 @@
 // paint.h -- the generator's painting kit: float canvases, anti-aliased shapes, text, noise, files.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -65,35 +66,24 @@ inline float SmoothStep(float a, float b, float x)
     return t * t * (3 - 2 * t);
 }
 
-// Fills a shape given by its distance function within a bounding box, anti-aliased.
-template <class Distance>
-void FillShape(Canvas &c, int x0, int y0, int x1, int y1, Distance sd, RGB colour, float alpha = 1)
+// Fills a shape given by its distance function within a bounding box, anti-aliased;
+// shade(x, y, d) gives the colour of each pixel, d its distance from the edge.
+template <class Distance, class Shader>
+void ShadeShape(Canvas &c, int x0, int y0, int x1, int y1, Distance sd, Shader shade, float alpha = 1)
 {
-    if (x0 < 0) x0 = 0;
-    if (y0 < 0) y0 = 0;
-    if (x1 > c.w) x1 = c.w;
-    if (y1 > c.h) y1 = c.h;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) {
-            float a = Coverage(sd(x + 0.5f, y + 0.5f));
-            if (a > 0) BlendPixel(c, x, y, colour, a * alpha);
+    for (int y = std::max(y0, 0); y < std::min(y1, c.h); y++)
+        for (int x = std::max(x0, 0); x < std::min(x1, c.w); x++) {
+            float fx = x + 0.5f, fy = y + 0.5f, d = sd(fx, fy);
+            float a = Coverage(d);
+            if (a > 0) BlendPixel(c, x, y, shade(fx, fy, d), a * alpha);
         }
 }
 
-// The same with a colour per pixel: shade(x, y, d) gives the colour, d the distance.
-template <class Distance, class Shader>
-void ShadeShape(Canvas &c, int x0, int y0, int x1, int y1, Distance sd, Shader shade)
+// The same in one colour.
+template <class Distance>
+void FillShape(Canvas &c, int x0, int y0, int x1, int y1, Distance sd, RGB colour, float alpha = 1)
 {
-    if (x0 < 0) x0 = 0;
-    if (y0 < 0) y0 = 0;
-    if (x1 > c.w) x1 = c.w;
-    if (y1 > c.h) y1 = c.h;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) {
-            float fx = x + 0.5f, fy = y + 0.5f, d = sd(fx, fy);
-            float a = Coverage(d);
-            if (a > 0) BlendPixel(c, x, y, shade(fx, fy, d), a);
-        }
+    ShadeShape(c, x0, y0, x1, y1, sd, [&](float, float, float) { return colour; }, alpha);
 }
 
 // Soft round glow (additive toward colour), falling off over radius.
