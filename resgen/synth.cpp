@@ -45,10 +45,14 @@ Wavetable MakeWavetable(const std::vector<double> &harmonics)
     w.cycle.assign(kTableSize + 1, 0);
     double peak = 1e-9;
     std::vector<double> sum(kTableSize, 0);
+    static std::vector<double> sine;
+    if (sine.empty())
+        for (int i = 0; i < kTableSize; i++) sine.push_back(std::sin(2 * M_PI * i / kTableSize));
     for (size_t h = 0; h < harmonics.size(); h++) {
         if (harmonics[h] == 0) continue;
+        // harmonic h+1 at table position i is the sine at (h+1)*i, wrapped
         for (int i = 0; i < kTableSize; i++)
-            sum[i] += harmonics[h] * std::sin(2 * M_PI * (double)(h + 1) * i / kTableSize);
+            sum[i] += harmonics[h] * sine[((h + 1) * i) % kTableSize];
     }
     for (double v : sum) peak = std::max(peak, std::fabs(v));
     for (int i = 0; i < kTableSize; i++) w.cycle[i] = (float)(sum[i] / peak);
