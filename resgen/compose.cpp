@@ -57,7 +57,7 @@ struct Song {
     int drumSample[10] = {};
     std::map<std::vector<int>, int> voicingSamples;
     std::map<std::string, Motif> motifs;
-    int lastVoicing = 57, lastBass = 38;
+    int lastVoicing = 57, lastBass = 38, lastPitch = -1;
     explicit Song(const TrackPlan &p)
         : plan(&p), scale(kScales[(int)p.mode]), barSteps(p.beatsPerBar * 4), rng(p.seed) {}
 };
@@ -396,18 +396,28 @@ static const char *const kCadences[] = {"x-x-x-----------", "x---x-----------", 
 static const char *const kWaltzCadences[] = {"x-x-x-------", "x-----------", "x---x-------",
                                              "x-----x-----"};
 
+// The next step of a tune's outline: mostly steps, some thirds, now and then a leap,
+// which the following note answers by stepping back; a note repeats at most once.
+static int NextMove(Rng &rng, int contour, int lastMove)
+{
+    static const int moves[] = {1, 1, 1, -1, -1, -1, 2, -2, 2, -2, 3, -3, 0, 4};
+    if (std::abs(lastMove) >= 3) return lastMove > 0 ? -1 : 1;
+    int move = moves[rng.Below(14)];
+    if (move == 0 && lastMove == 0) move = rng.Below(2) ? 1 : -1;
+    if (std::abs(contour + move) > 4) move = -move; // wandering tunes turn back towards home
+    return move;
+}
+
 static Motif ParseRhythm(const char *text, Rng &rng)
 {
     Motif m;
-    int n = (int)strlen(text), contour = 0;
+    int n = (int)strlen(text), contour = 0, move = 1;
     for (int i = 0; i < n; i++) {
         if (text[i] != 'x') continue;
         int end = i + 1;
         while (end < n && text[end] == '-') end++;
         if (!m.empty()) {
-            static const int moves[] = {1, 1, 1, -1, -1, -1, 2, -2, 2, -2, 3, -3, 0, 4};
-            int move = moves[rng.Below(14)];
-            if (std::abs(contour + move) > 4) move = -move; // leaps turn back towards home
+            move = NextMove(rng, contour, move);
             contour += move;
         }
         m.push_back({i, end - i, contour, end < n && text[end] == '.'});
@@ -491,8 +501,16 @@ static void MelodyBar(Song &song, const Section &s, int bar, const Motif &motif,
     for (size_t i = 0; i < motif.size(); i++) {
         const MotifNote &n = motif[i];
         int step = barStart + n.start, row = s.start + step;
-        PutNote(song, kLeadChannel, row, MelodyPitch(song, ChordAt(s, step), idx[i]),
-                song.leadSample, song.plan->lead.baseNote);
+        int pitch = MelodyPitch(song, ChordAt(s, step), idx[i]);
+        // Tritones and leaps beyond a sixth are hard to sing: step back towards the last note.
+        for (int tries = 0; tries < 3 && song.lastPitch >= 0; tries++) {
+            int leap = std::abs(pitch - song.lastPitch);
+            if (leap != 6 && leap <= 9) break;
+            idx[i] += pitch > song.lastPitch ? -1 : 1;
+            pitch = MelodyPitch(song, ChordAt(s, step), idx[i]);
+        }
+        song.lastPitch = pitch;
+        PutNote(song, kLeadChannel, row, pitch, song.leadSample, song.plan->lead.baseNote);
         if (n.restAfter) PutCut(song, kLeadChannel, row + n.length);
         if (song.plan->vibrato && n.length >= 6)
             for (int k = 3; k < n.length; k++) PutEffect(song, kLeadChannel, row + k, 4, song.plan->vibrato);
