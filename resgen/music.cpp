@@ -256,8 +256,9 @@ struct Level {
     double rms, peak;
 };
 
-// Renders the start of a module with libxmp, as the game's music stream will.
-static bool Measure(const std::vector<uint8_t> &bytes, double seconds, Level &level)
+// Renders the start of a module with libxmp, as the game's music stream will; the
+// channels in muteMask stay silent.
+static bool Measure(const std::vector<uint8_t> &bytes, double seconds, Level &level, int muteMask = 0)
 {
     xmp_context ctx = xmp_create_context();
     if (xmp_load_module_from_memory(ctx, bytes.data(), (long)bytes.size()) != 0) {
@@ -266,6 +267,8 @@ static bool Measure(const std::vector<uint8_t> &bytes, double seconds, Level &le
     }
     xmp_start_player(ctx, 44100, 0);
     xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
+    for (int ch = 0; ch < kModChannels; ch++)
+        if (muteMask & (1 << ch)) xmp_channel_mute(ctx, ch, 1);
     std::vector<int16_t> buffer(4096 * 2);
     long frames = (long)(seconds * 44100), done = 0;
     double sum = 0, peak = 0;
@@ -285,14 +288,55 @@ static bool Measure(const std::vector<uint8_t> &bytes, double seconds, Level &le
     return true;
 }
 
-// Every volume in the module (each sample's own, and each volume command) times gain.
-static void ScaleVolumes(Module &m, double gain)
+// The channel each sample plays on (each instrument belongs to one part).
+static std::vector<int> SampleChannels(const Module &m)
 {
-    for (ModSample &s : m.samples) s.volume = std::clamp((int)std::lround(s.volume * gain), 1, 64);
+    std::vector<int> channel(m.samples.size() + 1, 0);
+    for (const ModPattern &p : m.patterns)
+        for (const auto &row : p.cells)
+            for (int ch = 0; ch < kModChannels; ch++)
+                if (row[ch].sample > 0) channel[row[ch].sample] = ch;
+    return channel;
+}
+
+// Every volume in the module (each sample's own, and each volume command) times the
+// gain of the channel it plays on.
+static void ScaleVolumes(Module &m, const double gain[kModChannels])
+{
+    std::vector<int> channel = SampleChannels(m);
+    for (size_t i = 0; i < m.samples.size(); i++) {
+        ModSample &s = m.samples[i];
+        s.volume = std::clamp((int)std::lround(s.volume * gain[channel[i + 1]]), 1, 64);
+    }
     for (ModPattern &p : m.patterns)
         for (auto &row : p.cells)
-            for (ModCell &c : row)
-                if (c.effect == 0xC && c.param > 0) c.param = std::clamp((int)std::lround(c.param * gain), 1, 64);
+            for (int ch = 0; ch < kModChannels; ch++) {
+                ModCell &c = row[ch];
+                if (c.effect == 0xC && c.param > 0) c.param = std::clamp((int)std::lround(c.param * gain[ch]), 1, 64);
+            }
+}
+
+// Sets the parts against each other: the tune on top, bass and drums close under it,
+// the chords further back. A decaying marimba and a sustained bass at the same volume
+// are far apart in loudness, so this listens rather than trusting the volumes.
+static bool Balance(Module &m)
+{
+    static const double targetDb[kModChannels] = {-3, -2, -7, 0}; // bass, drums, chords, lead
+    std::vector<uint8_t> bytes = WriteModule(m);
+    double gain[kModChannels], scale = 1e9;
+    std::vector<int> channel = SampleChannels(m);
+    for (int ch = 0; ch < kModChannels; ch++) {
+        struct Level level;
+        if (!Measure(bytes, 20, level, 15 & ~(1 << ch))) return false;
+        gain[ch] = std::pow(10.0, targetDb[ch] / 20) / std::max(level.rms, 1e-6);
+        int loudest = 1;
+        for (size_t i = 0; i < m.samples.size(); i++)
+            if (channel[i + 1] == ch) loudest = std::max(loudest, m.samples[i].volume);
+        scale = std::min(scale, 64.0 / (loudest * gain[ch]));
+    }
+    for (double &g : gain) g *= scale; // the part that needs most volume gets the most there is
+    ScaleVolumes(m, gain);
+    return true;
 }
 
 // Brings a track to the common loudness, so no track is louder than the next.
@@ -303,7 +347,8 @@ static bool Level(Module &m, std::vector<uint8_t> &bytes, struct Level &level)
         if (!Measure(bytes, 30, level)) return false;
         double gain = std::min(kTargetRms / level.rms, kPeakCeiling / level.peak);
         if (std::fabs(gain - 1) < 0.03) break;
-        ScaleVolumes(m, gain);
+        const double all[kModChannels] = {gain, gain, gain, gain};
+        ScaleVolumes(m, all);
     }
     return true;
 }
@@ -333,7 +378,7 @@ static bool GenerateMusic(const std::string &resources, const std::string &revie
         std::vector<uint8_t> bytes;
         struct Level level;
         std::string path = resources + "/mod_" + std::to_string(128 + n) + ".mod";
-        if (m.patterns.size() > 64 || !Level(m, bytes, level) || !WriteBytes(path, bytes)) {
+        if (m.patterns.size() > 64 || !Balance(m) || !Level(m, bytes, level) || !WriteBytes(path, bytes)) {
             fprintf(stderr, "GenerateMusic: can't make %s\n", path.c_str());
             if (notes) fclose(notes);
             return false;
