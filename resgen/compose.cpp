@@ -467,12 +467,12 @@ static int MelodyPitch(const Song &song, const Chord &c, int idx)
     return song.plan->tonic + semis;
 }
 
-// Places one bar of a motif over the section's chords, starting near the last note.
-static void MelodyBar(Song &song, const Section &s, int bar, const Motif &motif, int lift,
-                      char cadence, int &lastIdx)
+// The scale steps of one bar of a motif over the section's chords, starting near the
+// last note: strong beats and the bar's last note land on chord tones, a closing
+// cadence on the chord's root.
+static std::vector<int> BarSteps(const Song &song, const Section &s, int barStart, const Motif &motif,
+                                 int anchor, char cadence)
 {
-    int barStart = bar * song.barSteps;
-    int anchor = NearestChordTone(song, ChordAt(s, barStart), lastIdx + lift);
     std::vector<int> idx;
     for (size_t i = 0; i < motif.size(); i++) {
         const MotifNote &n = motif[i];
@@ -498,6 +498,15 @@ static void MelodyBar(Song &song, const Section &s, int bar, const Motif &motif,
         if (!shift) break;
         for (int &v : idx) v += shift;
     }
+    return idx;
+}
+
+static void MelodyBar(Song &song, const Section &s, int bar, const Motif &motif, int lift,
+                      char cadence, int &lastIdx)
+{
+    int barStart = bar * song.barSteps;
+    int anchor = NearestChordTone(song, ChordAt(s, barStart), lastIdx + lift);
+    std::vector<int> idx = BarSteps(song, s, barStart, motif, anchor, cadence);
     for (size_t i = 0; i < motif.size(); i++) {
         const MotifNote &n = motif[i];
         int step = barStart + n.start, row = s.start + step;
@@ -512,7 +521,7 @@ static void MelodyBar(Song &song, const Section &s, int bar, const Motif &motif,
         song.lastPitch = pitch;
         PutNote(song, kLeadChannel, row, pitch, song.leadSample, song.plan->lead.baseNote);
         if (n.restAfter) PutCut(song, kLeadChannel, row + n.length);
-        if (song.plan->vibrato && n.length >= 6)
+        if (song.plan->vibrato && n.length >= 6) // held notes sing with a delayed vibrato
             for (int k = 3; k < n.length; k++) PutEffect(song, kLeadChannel, row + k, 4, song.plan->vibrato);
         lastIdx = idx[i];
     }

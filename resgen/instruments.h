@@ -25,6 +25,7 @@ struct ToneSpec {
     std::vector<int> chord = {0};  // semitones above the played note
     std::vector<double> partialRatios; // inharmonic ratios for struck bars (unlooped only)
 };
+// Called by the composer for each instrument of a track (once per chord voicing).
 ModSample MakeTone(const ToneSpec &spec);
 
 enum class Drum { Kick, Snare, ClosedHat, OpenHat, KickCrash, KickClap, Clap, TomHigh, TomLow, Shaker };
@@ -38,8 +39,10 @@ struct DrumKit {
     double hatHz = 8000;     // the hats' high-pass
     unsigned seed = 1;
 };
-// Drums are made at the rate of the note they are played on (drumNote).
+// Drums are made at the rate of the note they are played on.
 const int kDrumNote = 24;   // C-3
 const int kCymbalNote = 35; // B-3, the highest rate, for hats and cymbals
+// Called by the composer for each drum of a track's kit; DrumPlayNote is the note
+// the drum must be played on to sound as made.
 ModSample MakeDrum(Drum drum, const DrumKit &kit);
 int DrumPlayNote(Drum drum);

@@ -1,4 +1,5 @@
 // synth.h -- sound synthesis shared by the effects and the instruments: noise, waves, filters.
+// Used by the effects (sounds.cpp) and by the instruments of the tracks (instruments.cpp).
 #pragma once
 #include <cstdint>
 #include <vector>

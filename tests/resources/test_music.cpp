@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "audiocheck.h"
@@ -189,7 +190,7 @@ TEST(TrackSet, NoTwoTracksShareTempoAndKey)
 // The generator writes the same bytes every time: run it again into a scratch folder.
 TEST(Generator, WritesTheSameBytesEveryRun)
 {
-    std::filesystem::path scratch = std::filesystem::temp_directory_path() / "fizzgen-determinism";
+    std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("fizzgen-determinism-" + std::to_string(getpid()));
     std::filesystem::remove_all(scratch);
     std::string command = "resgen/fizzgen " + (scratch / "res").string() + " " + (scratch / "review").string() +
                           " sounds music";
