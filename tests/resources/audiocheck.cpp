@@ -202,18 +202,33 @@ double EstimateTempo(const std::vector<float> &mono, int rate)
     return bestBpm;
 }
 
-std::vector<double> Chroma(const std::vector<float> &mono, int rate)
+std::vector<double> Chroma(const std::vector<float> &mono, int rate, double lowHz, double highHz)
 {
     // Long frames: below 200 Hz semitones are only a few hertz apart.
     const size_t size = 32768;
     std::vector<double> spectrum = Spectrum(mono, size), chroma(12, 0);
     for (size_t k = 1; k < spectrum.size(); k++) {
         double hz = (double)k * rate / size;
-        if (hz < 50 || hz > 2500) continue;
+        if (hz < lowHz || hz > highHz) continue;
         int pc = (int)std::lround(12 * std::log2(hz / 440.0) + 69) % 12;
         chroma[pc] += spectrum[k] * spectrum[k];
     }
     return chroma;
+}
+
+double ScaleShare(const std::vector<double> &chroma)
+{
+    // the diatonic modes, and harmonic minor with its raised seventh
+    static const int scales[2][7] = {{0, 2, 4, 5, 7, 9, 11}, {0, 2, 3, 5, 7, 8, 11}};
+    double total = 1e-30, best = 0;
+    for (double v : chroma) total += v;
+    for (const int *scale : scales)
+        for (int t = 0; t < 12; t++) {
+            double in = 0;
+            for (int i = 0; i < 7; i++) in += chroma[(t + scale[i]) % 12];
+            best = std::max(best, in / total);
+        }
+    return best;
 }
 
 Key EstimateKey(const std::vector<double> &chroma)

@@ -39,9 +39,13 @@ double LoudestWindow(const std::vector<float> &x, int window);
 // Beats per minute of the strongest pulse between 70 and 190 BPM.
 double EstimateTempo(const std::vector<float> &mono, int rate);
 
-// Energy per pitch class (C = 0) and the best-fitting key: tonic 0..11, minor or not,
-// with the correlation against the key profile.
-std::vector<double> Chroma(const std::vector<float> &mono, int rate);
+// Energy per pitch class (C = 0) from the spectrum between lowHz and highHz (where the
+// notes' fundamentals lie rather than their harmonics), and the best-fitting key:
+// tonic 0..11, minor or not, with the correlation against the key profile.
+std::vector<double> Chroma(const std::vector<float> &mono, int rate, double lowHz = 50,
+                           double highHz = 1100);
+// The largest share of the energy that one seven-note scale holds.
+double ScaleShare(const std::vector<double> &chroma);
 struct Key {
     int tonic;
     bool minor;

@@ -122,15 +122,18 @@ TEST_P(Track, HeardTempoMatchesTheModule)
     EXPECT_TRUE(same) << "heard " << heard << " BPM, written " << written;
 }
 
-// Harmony, bass and melody agree on one key: the pitch classes heard fit a major or
-// minor key profile. Out-of-tune instruments or random notes fall far below; the modal
-// tracks (phrygian, the flamenco cadence) fit the two profiles less well than the rest.
-TEST_P(Track, SoundsInOneKey)
+// Harmony and melody keep to one seven-note scale, and so does the bass: nearly all the
+// pitch energy heard falls on its notes. With the notes of the same tracks replaced by
+// random ones, the share drops to 0.61-0.77 for the tune and 0.63-0.70 for the bass;
+// detuned instruments smear it the same way.
+TEST_P(Track, KeepsToOneScale)
 {
-    Render tonal = RenderModule(TrackBytes(GetParam()), 30, 1 << 1); // drums muted
-    ASSERT_TRUE(tonal.ok);
-    Key key = EstimateKey(Chroma(Mono(tonal.stereo), (int)kRate));
-    EXPECT_GT(key.fit, 0.45);
+    Render tune = RenderModule(TrackBytes(GetParam()), 30, (1 << 0) | (1 << 1)); // chords and melody
+    ASSERT_TRUE(tune.ok);
+    EXPECT_GT(ScaleShare(Chroma(Mono(tune.stereo), (int)kRate)), 0.83);
+    Render bass = RenderModule(TrackBytes(GetParam()), 30, 15 & ~(1 << 0));
+    ASSERT_TRUE(bass.ok);
+    EXPECT_GT(ScaleShare(Chroma(Mono(bass.stereo), (int)kRate, 30, 140)), 0.72);
 }
 
 // The game speeds the music up by 1.3 in danger; it must stay clean and playable.
