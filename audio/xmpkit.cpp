@@ -72,7 +72,8 @@ static void ApplyControls(XmpKitReplay *replay, uint32_t muteMask, int speedPerc
     for (int channel = 0; channel < 32 && muteMask != replay->muteMask; channel++) {
         uint32_t bit = 1u << channel;
         if ((muteMask ^ replay->muteMask) & bit) {
-            xmp_channel_mute(context, channel, (muteMask & bit) ? 0 : 1);
+            // 1 mutes in libxmp 4.5, whatever its manual says; the channel fades out over a tick.
+            xmp_channel_mute(context, channel, (muteMask & bit) ? 1 : 0);
             replay->muteMask ^= bit;
         }
     }
