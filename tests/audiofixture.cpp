@@ -56,7 +56,7 @@ Bytes Samples16(const std::vector<int16_t> &values)
     return b;
 }
 
-Bytes SquareModule(const char *title, int amigaPeriod, int squarePeriod, int bpm)
+Bytes SquareModule(const char *title, int amigaPeriod, int squarePeriod, int bpm, int channels)
 {
     Bytes m(1084 + 1024, 0);
     strncpy((char *)&m[0], title, 20);
@@ -71,14 +71,14 @@ Bytes SquareModule(const char *title, int amigaPeriod, int squarePeriod, int bpm
     m[950] = 1;                  // song length
     m[951] = 127;
     memcpy(&m[1080], "M.K.", 4);
-    for (int channel = 0; channel < 2; channel++) {
+    for (int channel = 0; channel < channels; channel++) {
         uint8_t *cell = &m[1084 + channel * 4];
         cell[0] = (uint8_t)((amigaPeriod >> 8) & 15);
         cell[1] = (uint8_t)amigaPeriod;
         cell[2] = 1 << 4; // sample 1, no effect
     }
     if (bpm != 125) {
-        m[1084 + 2 * 4 + 2] = 0x0F; // set tempo
+        m[1084 + 2 * 4 + 2] |= 0x0F; // set tempo
         m[1084 + 2 * 4 + 3] = (uint8_t)bpm;
     }
     for (int i = 0; i < squarePeriod; i++) m.push_back(i < squarePeriod / 2 ? 100 : (uint8_t)-100);

@@ -19,10 +19,11 @@ Bytes Wave(int channels, int bits, uint32_t rate, const Bytes &data);
 Bytes Samples16(const std::vector<int16_t> &values);
 
 // An "M.K." module: one pattern whose first row starts a looped square wave of
-// squarePeriod samples (half at +100, half at -100) on channels 0 and 1 at the
-// Amiga period given (428 is C-2). Speed 6 (6 ticks a row) at the tempo given
-// (32..255 BPM; other than 125 it is set by an F effect on channel 2).
-Bytes SquareModule(const char *title, int amigaPeriod = 428, int squarePeriod = 32, int bpm = 125);
+// squarePeriod samples (half at +100, half at -100) on the first `channels` of its
+// four channels, at the Amiga period given (428 is C-2). Speed 6 (6 ticks a row) at
+// the tempo given (32..255 BPM; other than 125 it is set by an F effect on channel 2).
+Bytes SquareModule(const char *title, int amigaPeriod = 428, int squarePeriod = 32, int bpm = 125,
+                   int channels = 2);
 // The tone SquareModule plays, in Hz, on a PAL Amiga clock.
 double SquareModuleFrequency(int amigaPeriod = 428, int squarePeriod = 32);
 
