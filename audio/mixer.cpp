@@ -69,6 +69,13 @@ void CMVoice_Check(CMVoice *voice)
     if (!voice || voice->cookie != CMCookieVoice) CMIXER_FAIL("CMVoice_Check", "VOIX cookie not found");
 }
 
+void cmixer_CheckStream(CMVoice *voice, const char *operation, uint32_t cookie, const char *missing)
+{
+    if (!voice || voice->cookie != CMCookieVoice) cmixer_Fail(operation, __LINE__, "VOIX cookie not found");
+    // Either record's cookie: both streams keep it first.
+    if (voice->stream.wav.cookie != cookie) cmixer_Fail(operation, __LINE__, missing);
+}
+
 // ---- mixing (audio thread, lock held) ----
 
 // Adds count frames from the ring at the source rate: no position arithmetic per frame.

@@ -96,6 +96,9 @@ int CMVoice_GetState(CMVoice *voice);
 double CMVoice_GetLength(CMVoice *voice);   // seconds
 double CMVoice_GetPosition(CMVoice *voice); // seconds into the current play-through
 void CMVoice_Check(CMVoice *voice);         // fatal unless the VOIX cookie is there
+// The stream checks: the voice cookie, then the stream's own, both reported under
+// the stream check's name (CMWavStream_Check, CMModStream_Check).
+void cmixer_CheckStream(CMVoice *voice, const char *operation, uint32_t cookie, const char *missing);
 
 void cmixer_SetMasterGain(double gain);
 double cmixer_GetMasterGain(void);

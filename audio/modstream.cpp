@@ -10,10 +10,7 @@ enum { MinimumMixbufValues = 16384 }; // 64 KB, enough for most tempos at 48 kHz
 
 CMModStream *CMModStream_Check(CMVoice *voice)
 {
-    if (!voice || voice->cookie != CMCookieVoice)
-        CMIXER_FAIL("CMModStream_Check", "VOIX cookie not found");
-    if (voice->stream.mod.cookie != CMCookieMod)
-        CMIXER_FAIL("CMModStream_Check", "MODS cookie not found");
+    cmixer_CheckStream(voice, "CMModStream_Check", CMCookieMod, "MODS cookie not found");
     return &voice->stream.mod;
 }
 

@@ -88,10 +88,7 @@ bool WavConvert(uint8_t pcmformat, const uint8_t *data, int32_t first, int32_t n
 
 CMWavStream *CMWavStream_Check(CMVoice *voice)
 {
-    if (!voice || voice->cookie != CMCookieVoice)
-        CMIXER_FAIL("CMWavStream_Check", "VOIX cookie not found");
-    if (voice->stream.wav.cookie != CMCookieWav)
-        CMIXER_FAIL("CMWavStream_Check", "WAVS cookie not found");
+    cmixer_CheckStream(voice, "CMWavStream_Check", CMCookieWav, "WAVS cookie not found");
     return &voice->stream.wav;
 }
 
@@ -128,6 +125,23 @@ static void ReleaseWav(CMVoice *voice)
     s->owns = false;
 }
 
+CMVoice *CMVoice_NewWav(const WavInfo *info)
+{
+    CMVoice *voice = CMVoice_New(info->samplerate, info->frames);
+    CMWavStream *s = &voice->stream.wav;
+    s->pcmformat = info->pcmformat;
+    s->idx = 0;
+    s->size = info->size;
+    s->data = (uint8_t *)malloc(info->size > 0 ? (size_t)info->size : 1);
+    memcpy(s->data, info->data, (size_t)info->size);
+    s->owns = true;
+    voice->fill = StreamWav;
+    voice->on_rewind = RewindWav;
+    voice->on_free = ReleaseWav;
+    s->cookie = CMCookieWav;
+    return voice;
+}
+
 CMVoice *CMVoice_LoadWAV(const char *path)
 {
     size_t size;
@@ -135,18 +149,7 @@ CMVoice *CMVoice_LoadWAV(const char *path)
     WavInfo info;
     const char *error = WavParse(bytes, size, &info);
     if (error) CMIXER_FAIL("CMVoice_LoadWAV", error);
-    CMVoice *voice = CMVoice_New(info.samplerate, info.frames);
-    CMWavStream *s = &voice->stream.wav;
-    s->pcmformat = info.pcmformat;
-    s->idx = 0;
-    s->size = info.size;
-    s->data = (uint8_t *)malloc(info.size > 0 ? (size_t)info.size : 1);
-    memcpy(s->data, info.data, (size_t)info.size);
-    s->owns = true;
-    voice->fill = StreamWav;
-    voice->on_rewind = RewindWav;
-    voice->on_free = ReleaseWav;
-    s->cookie = CMCookieWav;
+    CMVoice *voice = CMVoice_NewWav(&info);
     free(bytes);
     return voice;
 }

@@ -24,5 +24,7 @@ struct WavInfo {
 };
 // Null on success, else the loader's message. Shared by the loader and the fuzz target.
 const char *WavParse(const uint8_t *bytes, size_t size, WavInfo *info);
+// The loader's second half: a voice owning a copy of the parsed data chunk.
+CMVoice *CMVoice_NewWav(const WavInfo *info);
 // n frames from frame first into 16-bit stereo; false for a layout code it doesn't know.
 bool WavConvert(uint8_t pcmformat, const uint8_t *data, int32_t first, int32_t n, int16_t *dst);
