@@ -1,9 +1,20 @@
 #!/bin/sh
-# audio_disk.sh -- music played through the audio front end under Xvfb reaches SDL's disk
-# audio driver as non-silent 16-bit stereo at 44100 Hz. Arguments: fizzbane binary, build folder.
-set -eu
-probe="$2/tests/audio_probe"
-recording=$(mktemp /tmp/fizzdisk.XXXXXX)
-trap 'rm -f "$recording"' EXIT
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$recording" xvfb-run -a "$probe" play 2
-"$probe" check "$recording"
+# audio_disk.sh -- music played through the audio front end, as the game plays it, reaches
+# SDL's disk audio driver as non-silent 16-bit stereo at 44100 Hz. Until the title screen
+# plays music, the probe program stands in for the game.
+#   audio_disk.sh FIZZBANE BUILD-FOLDER
+if [ -z "${UNDER_XVFB:-}" ]; then
+    UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+fi
+. "$(dirname "$0")/common.inc"
+PROBE=$2/tests/audio_probe
+[ -x "$PROBE" ] || fail "no audio probe in $2/tests"
+fresh_home
+RECORDING=$(mktemp)
+trap 'rm -f "$RECORDING"' EXIT
+
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$RECORDING" "$PROBE" play 2 &
+wait_for_exit $! 30 || fail "the probe did not finish playing"
+[ "$EXIT_STATUS" = 0 ] || fail "the probe ended with status $EXIT_STATUS"
+"$PROBE" check "$RECORDING" || fail "the recording is not the music at 44100 Hz"
+echo "PASS"
