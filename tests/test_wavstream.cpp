@@ -124,7 +124,8 @@ TEST_F(WavTest, ChunkSizesNeverLeadOutsideTheFile)
     } cases[] = {
         {"data size past the end", Riff({fmt, Chunk("data", Bytes(10, 1), 1000)}), nullptr, 10},
         {"huge size before fmt", Riff({Chunk("LIST", Bytes(4, 0), 0xFFFFFFFF), fmt}), "no fmt chunk in WAVE", 0},
-        {"size wrapping a 32-bit offset", Riff({Chunk("LIST", Bytes(4, 0), 0xFFFFFFF4), fmt}),
+        // 12 + 8 + 0xFFFFFFF8 is 12 again in 32 bits: a walk that wraps would never end.
+        {"size wrapping a 32-bit offset onto itself", Riff({Chunk("LIST", Bytes(4, 0), 0xFFFFFFF8), fmt}),
          "no fmt chunk in WAVE", 0},
         {"fmt cut before its fields end", cutFmt, "no fmt chunk in WAVE", 0},
         {"data header cut short", cutHeader, "no data chunk in WAVE", 0},
