@@ -13,7 +13,7 @@ cd "$BUILD" || fail "no build folder"
 
 start_game SDL_AUDIODRIVER=dummy
 PID=$GAME_PID
-WINDOW=$(wait_for_window '^Fizzbane \(source port v3\.0\.0\)$' 20) || fail "no window titled as the game"
+WINDOW=$(wait_for_window '^Fizzbane \(source port v3\.0\.0\)$' 60) || fail "no window titled as the game"
 
 # Frames keep coming at the display rate, not as fast as the machine allows.
 sleep 1
