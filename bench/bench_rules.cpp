@@ -121,6 +121,38 @@ void BM_UpdatePlayersFallingAndSettling(benchmark::State &state)
     SetTimeSource(nullptr, nullptr);
 }
 
+// All 78 candies of the left board popping in the same tick, each with its six
+// fragments in flight, and the score text rising; the right board sits out.
+void BM_FullBoardVaporizing(benchmark::State &state)
+{
+    RulesScene scene;
+    SetTimeSource(BenchMilliseconds, NoSleep);
+    benchMs = 100000;
+    int32_t now = GameTicks();
+    SetUpBusyBoards(now, false);
+    players[1].control = Absent;
+    players[1].mode = Idle;
+    levelRecord[0].popStyle = (int16_t)state.range(0);
+    for (int i = 0; i < BoardCells; i++) {
+        boards[0].kind[i] = (uint8_t)(1 + i % 5);
+        boards[0].look[i] = LookVaporize;
+        boards[0].popDelay[i] = 6;
+    }
+    players[0].mode = Vaporizing;
+    players[0].stepTime = now;
+    RedrawBoard(0);
+    Board saved = boards[0];
+    PlayerState savedPlayer = players[0];
+    for (auto _ : state) {
+        boards[0] = saved;
+        players[0] = savedPlayer;
+        UpdatePlayers();
+    }
+    SetTimeSource(nullptr, nullptr);
+}
+
 } // namespace
 
 BENCHMARK(BM_UpdatePlayersFallingAndSettling)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Argument: the pop style (0..4).
+BENCHMARK(BM_FullBoardVaporizing)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);

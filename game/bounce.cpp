@@ -5,7 +5,6 @@
 #include "game/draw.h"
 #include "game/fragments.h"
 #include "game/idle.h"
-#include "graphics/blit.h"
 
 enum { BounceFrames = 21, SplashFrames = 20, SquashedPicture = 17 };
 
@@ -63,13 +62,12 @@ static void DrawSqueezedColumn(int player, int column, int frame)
     }
 }
 
+// The splash drops are see-through too: drawn through their weight maps.
 static void DrawSplash(int player, int column, int frame)
 {
-    MRect sprite;
-    if (!ZoradSpriteRect(SeeThrough, FragmentPicture(frame), &sprite)) return;
     for (int k = 0; k < 4; k++) {
         MRect at = SplashRect(player, column, k, frame);
-        DrawSprite(&sprite, &at);
+        DrawSeeThroughCell(&at, FragmentPicture(frame));
     }
 }
 

@@ -163,8 +163,11 @@ void DrawSeeThroughIndicator(int player)
     if (boardBackground[player]) BlitSurface(boardBackground[player], &corner, indicatorSurface, &corner);
     int n = (uint16_t)players[player].pendingSeeThrough, pen = 4;
     SDLU_AcquireSurface(indicatorSurface);
-    for (; n >= 24; n -= 24) DrawIndicatorIcon(LargeIconKind, LargeIconPicture, &pen, false);
-    for (; n >= 6; n -= 6) DrawIndicatorIcon(SeeThrough, 0, &pen, true);
+    // Icons past the surface's width would be clipped away; they are not drawn at all.
+    for (; n >= 24; n -= 24)
+        if (pen < IndicatorWidth) DrawIndicatorIcon(LargeIconKind, LargeIconPicture, &pen, false);
+    for (; n >= 6; n -= 6)
+        if (pen < IndicatorWidth) DrawIndicatorIcon(SeeThrough, 0, &pen, true);
     if (n > 0) {
         DrawIndicatorIcon(SeeThrough, 6 + 2 * n, &pen, true);
         DrawIndicatorIcon(SeeThrough, 7 + 2 * n, &pen, true);

@@ -146,6 +146,16 @@ void GameTest::SetBoard(int player, const char *const rows[13])
     RedrawBoard(player);
 }
 
+void GameTest::SetBottomRows(int player, std::initializer_list<const char *> rows)
+{
+    const char *all[BoardRows];
+    int first = BoardRows - (int)rows.size();
+    for (int r = 0; r < first; r++) all[r] = "......";
+    int r = first;
+    for (const char *row : rows) all[r++] = row;
+    SetBoard(player, all);
+}
+
 std::string GameTest::KindRows(int player) const
 {
     std::string out;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "game/board.h"
@@ -27,6 +28,8 @@ class GameTest : public testing::Test {
 
     // Board rows as text, row 0 first: '.' empty, '1'..'7' colours, 'S' see-through.
     void SetBoard(int player, const char *const rows[13]);
+    // The same for the bottom rows only; the rows above are empty.
+    void SetBottomRows(int player, std::initializer_list<const char *> rows);
     std::string KindRows(int player) const;
     // The look layer of rows 1..12 as numbers, one line per row.
     std::string LookRows(int player) const;

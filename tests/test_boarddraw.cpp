@@ -175,9 +175,7 @@ TEST_F(BoardDrawTest, SwingOffsetsRoundTheArcAndRestOnTheCellOffsets)
 
 TEST_F(BoardDrawTest, IdleAnimationsLeaveBouncingColumnsAlone)
 {
-    const char *rows[13] = {"......", "......", "......", "......", "......", "......", "......",
-                            "111111", "222222", "333333", "444444", "555555", "S66666"};
-    SetBoard(0, rows);
+    SetBottomRows(0, {"111111", "222222", "333333", "444444", "555555", "S66666"});
     players[0].columnBounce[2] = 5;
     boards[0].look[CellIndex(2, 8)] = 23;
     boards[0].look[CellIndex(3, 8)] = 24;

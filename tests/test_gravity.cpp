@@ -26,9 +26,7 @@ class GravityTest : public GameTest {
 
 TEST_F(GravityTest, AHangingCandyFallsThreeRowsInSixTicksThenBounces)
 {
-    const char *rows[13] = {"......", "......", "......", "......", "......", "......", "......",
-                            "......", "......", "......", "..5...", "..6...", "..5..."};
-    SetBoard(0, rows);
+    SetBottomRows(0, {"..5...", "..6...", "..5..."});
     PutPair(0, 2, 9, 0, 1, 2); // pivot on the stack, satellite over column 3
     players[0].mode = PlacePair;
     Frame();
@@ -56,9 +54,7 @@ TEST_F(GravityTest, AHangingCandyFallsThreeRowsInSixTicksThenBounces)
 
 TEST_F(GravityTest, AStackOverAGapFallsTogetherAndEveryCandyBounces)
 {
-    const char *rows[13] = {"......", "......", "......", "......", "......", "......", "......",
-                            "1.....", "2.....", "S.....", "......", "......", "......"};
-    SetBoard(0, rows);
+    SetBottomRows(0, {"1.....", "2.....", "S.....", "......", "......", "......"});
     StartSettling(0);
     Frames(6);
     EXPECT_EQ(KindRows(0).substr(7 * 7), "......\n......\n......\n1.....\n2.....\nS.....\n");
@@ -69,9 +65,7 @@ TEST_F(GravityTest, AStackOverAGapFallsTogetherAndEveryCandyBounces)
 
 TEST_F(GravityTest, HalfStepsOnlyDrawAndWholeStepsMove)
 {
-    const char *rows[13] = {"......", "......", "......", "......", "......", "......", "......",
-                            "......", "......", "......", ".3....", "......", "......"};
-    SetBoard(0, rows);
+    SetBottomRows(0, {".3....", "......", "......"});
     StartSettling(0);
     Frame(); // half step
     EXPECT_EQ(Kind(0, 1, 10), 3);

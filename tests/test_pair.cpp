@@ -306,9 +306,7 @@ TEST_F(PairTest, TheTouchdownFrameHasNoControlStep)
 
 TEST_F(PairTest, SlidingOffTheSupportFallsAtOnceOnTheOldSchedule)
 {
-    const char *rows[13] = {"......", "......", "......", "......", "......", "......", "......",
-                            "......", "......", "......", "..3...", "..4...", "..3..."};
-    SetBoard(0, rows);
+    SetBottomRows(0, {"..3...", "..4...", "..3..."});
     PutPair(0, 2, 9, 3, 1, 2);
     players[0].stepTime = tick + 1;
     Frame(); // touchdown on the stack
