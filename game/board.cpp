@@ -1,6 +1,10 @@
 // board.cpp -- the two 6x13 boards and the per-player state that every game rule reads and writes.
 #include "game/board.h"
 
+#include "game/draw.h"
+#include "game/random.h"
+#include "shell/clock.h"
+
 Board boards[2];
 PlayerState players[2];
 int32_t characterState[2];
@@ -26,4 +30,36 @@ int LowestEmptyRow(int player, int column)
     for (int row = BoardRows - 1; row >= 1; row--)
         if (kind[row] == Empty) return row;
     return 0;
+}
+
+bool TimeHasCome(int32_t moment) { return (uint32_t)GameTicks() >= (uint32_t)moment; }
+
+void ResetBoards(void)
+{
+    for (int p = 0; p < 2; p++) {
+        PlayerState &s = players[p];
+        s.pendingSeeThrough = 0;
+        for (int c = 0; c < BoardColumns; c++) {
+            s.dropCount[c] = 0;
+            s.columnBounce[c] = -1;
+        }
+    }
+    for (int p = 0; p < 2; p++) {
+        PlayerState &s = players[p];
+        Board &b = boards[p];
+        for (int c = 0; c < BoardColumns; c++) s.dropCount[c] = 0;
+        for (int i = 0; i < BoardCells; i++) b.kind[i] = b.look[i] = b.overlay[i] = b.hint[i] = 0;
+        s.nextPivotKind = (uint8_t)DealColour(p);
+        s.nextSatelliteKind = (uint8_t)DealColour(p);
+        s.roundStartScore = s.score;
+        s.nextIsCrazy = s.nextIsBomb = s.halfStep = 0;
+        s.pendingSeeThrough = s.readySeeThrough = 0;
+        s.pairFrame = 0;
+        RedrawBoard(p);
+        s.mode = s.control != Absent ? Ready : Idle;
+    }
+    // The match flow sets these again once the level's pictures are in.
+    int32_t now = GameTicks();
+    for (int p = 0; p < 2; p++)
+        players[p].fadeTime = players[p].hintGlowTime = players[p].blinkTime = players[p].stepTime = now;
 }

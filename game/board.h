@@ -103,6 +103,15 @@ struct PlayerState {
     int32_t dropY[BoardColumns];
     int32_t columnBounce[BoardColumns]; // -1 idle; 99 frozen for the end of the round
     int32_t columnBounceRow[BoardColumns];
+    // Smoothing of the falling pair on screen: the pair trails its true place for a
+    // few ticks after each move, fall step and quarter turn.
+    int32_t slideDir;   // -1 or +1: direction of the last sideways move
+    int32_t slideSteps; // 5 at a move, down to 0
+    int32_t slideTime;
+    int32_t spinSteps; // 5 per quarter turn of the satellite's swing
+    int32_t spinTime;
+    int32_t fallSteps; // 3 at a half-row step
+    int32_t fallTime;
 };
 
 // Both boards and both players, index 0 the left board, 1 the right.
@@ -117,3 +126,15 @@ MRect CellRect(int column, int row);
 void SatelliteOffset(int rotation, int *dColumn, int *dRow);
 // First empty row scanning 12 up to 1; 0 when rows 1..12 are all full.
 int LowestEmptyRow(int player, int column);
+// Inside the 6x13 board, hidden row included.
+inline bool CellInBoard(int column, int row)
+{
+    return column >= 0 && column < BoardColumns && row >= 0 && row < BoardRows;
+}
+
+// Whether a stored moment has come; ticks compare as unsigned numbers.
+bool TimeHasCome(int32_t moment);
+
+// The board part of a round start, after the match flow has set control, chosen the
+// levels and seeded the round: empty boards, the first next pairs, Ready or Idle.
+void ResetBoards(void);

@@ -35,3 +35,10 @@ extern int32_t seeThroughDivisor[2]; // points that send one see-through candy
 extern uint8_t showBoard[2], showNextPair[2], showScore[2], showPending[2];
 extern MRect boardRect[2], nextPairRect[2], pendingRect[2], scoreRect[2];
 extern MRect levelRect, portraitRect;
+
+// Progress of the round-end sequences: the winner and the loser each have a counter
+// and the tick of their next step. StartWinning and StartLosing reset them; the
+// losing board's fall reads the losing counter.
+extern int32_t roundEndTime; // tick at which the winner was declared
+extern int32_t losingCounter, losingNextTick;
+extern int32_t winningCounter, winningNextTick;

@@ -1,0 +1,24 @@
+// seethrough.h -- see-through candies: announcing and cancelling, laying out a drop, the drop, the indicator.
+#pragma once
+#include <SDL.h>
+
+// The 144x32 surface the indicator above each board is composed on.
+extern SDL_Surface *indicatorSurface;
+
+// Start-up: the indicator surface (filled from picture 1000) and both pendingRects.
+void InitSeeThroughIndicator(void);
+
+// From FindGroups: n candies from the other player to the receiver; they first
+// cancel what is announced to the sender.
+void SendSeeThrough(int receiver, int n);
+// From the other player's NewPair step: what was announced may now fall.
+void ReleaseSeeThrough(int player);
+// From FindGroups at the end of a turn: whole rows first, then single candies in
+// random columns with room for two. What finds no room stays announced.
+void PrepareSeeThroughDrop(int player);
+// Handler of DroppingSeeThrough, one step per tick: the stacks fall, land, bounce;
+// Ready once every column is done.
+void DropSeeThrough(int player);
+// The announced candies above the board: large icons for 24, candies for 6, then
+// the picture of the remainder.
+void DrawSeeThroughIndicator(int player);
