@@ -1,4 +1,5 @@
 // bomb.cpp -- the bomb: decals around it, the colour it clears or the cells around it, and its blast.
+#include "audio/sound.h"
 #include "game/bomb.h"
 
 #include <cstdlib>
@@ -102,6 +103,7 @@ void PlaceBomb(int player)
     int below = row + 1;
     int target = row < BoardRows - 1 && CellInBoard(column, below) ? boards[player].kind[CellIndex(column, below)] : 0;
     int count = IsColoured(target) ? MarkColour(player, target, column, row) : MarkAround(player, column, row);
+    SoundEffects_PlayForPlayer(player, SndBlast);
     if (count > 0) {
         s.score += count * value;
         SetScoreText(player, value, count, column, row, BombTextKind);

@@ -1,6 +1,7 @@
 // matching.cpp -- finding the groups of a settled board, chains, scoring, and the end of a turn.
 #include "game/matching.h"
 
+#include "audio/sound.h"
 #include "game/board.h"
 #include "game/combo.h"
 #include "game/groups.h"
@@ -76,10 +77,12 @@ void FindGroups(int player)
     if (t.groups > 0) {
         ScoreRound(player, &t);
         s.chainLevel++;
+        SoundEffects_Play(player, SndGroupPop, s.popRounds);
         s.popRounds++;
         s.mode = Vaporizing;
         return;
     }
     PrepareSeeThroughDrop(player);
     s.mode = DroppingSeeThrough;
+    if (SeeThroughWillFall(player)) SoundEffects_Play(player, SndGarbageFall, player);
 }

@@ -1,6 +1,7 @@
 // pair.cpp -- the falling pair: spawning with the loss check, moves, the collision rule, turns with kicks.
 #include "game/pair.h"
 
+#include "audio/sound.h"
 #include "game/board.h"
 #include "game/combo.h"
 #include "game/hints.h"
@@ -42,6 +43,7 @@ static void MovePair(int player, int direction)
     ErasePair(player);
     StartSlide(players[player], direction);
     RedrawPair(player);
+    SoundEffects_PlayForPlayer(player, SndPairMove);
 }
 
 void MovePairLeft(int player) { MovePair(player, -1); }
@@ -67,6 +69,7 @@ static void FloorKick(int player)
         s.stepTime = now;
         s.mode = LandingLocked;
         s.pairFrame = 0;
+        SoundEffects_Play(player, SndPairLand, player);
     }
 }
 
@@ -89,6 +92,7 @@ void RotatePair(int player)
         if (s.pairRotation == 2) {
             if (Fits(player, +1)) {
                 StartSlide(s, +1);
+                SoundEffects_PlayForPlayer(player, SndPairMove);
             } else {
                 s.pairRotation = 3; // straight to the top
                 StartSwing(s, 2);
@@ -97,6 +101,7 @@ void RotatePair(int player)
         if (s.pairRotation == 0) {
             if (Fits(player, -1)) {
                 StartSlide(s, -1);
+                SoundEffects_PlayForPlayer(player, SndPairMove);
             } else {
                 s.pairRotation = 1; // straight to the bottom
                 StartSwing(s, 2);
@@ -105,6 +110,7 @@ void RotatePair(int player)
         }
     }
     RedrawPair(player);
+    SoundEffects_PlayForPlayer(player, SndPairRotate);
 }
 
 void FallStep(int player)
@@ -143,6 +149,7 @@ void SpawnPair(int player)
     s.pairFrame = 0;
     s.popRounds = 0;
     s.chainLevel = 1;
+    if (s.pairIsBomb || s.pivotIsCrazy) SoundEffects_Play(player, SndSpecialPair, player);
     s.pivotKind = (int8_t)s.nextPivotKind;
     s.satelliteKind = (int8_t)s.nextSatelliteKind;
     DealNextPair(player);

@@ -1,6 +1,7 @@
 // seethrough.cpp -- see-through candies: announcing and cancelling, laying out a drop, the drop, the indicator.
 #include "game/seethrough.h"
 
+#include "audio/sound.h"
 #include "game/board.h"
 #include "game/bounce.h"
 #include "game/draw.h"
@@ -119,6 +120,7 @@ static void LandStack(int player, int column, int lowestEmpty)
         b.look[CellIndex(column, r)] = 0;
         RedrawCell(player, column, r);
     }
+    SoundEffects_Play(player, SndGarbageLand, player);
     DrawSeeThroughIndicator(player);
 }
 
@@ -176,4 +178,13 @@ void DrawSeeThroughIndicator(int player)
     if (!FrameSurface) return;
     SDL_Rect to;
     BlitToFrame(indicatorSurface, &corner, SDLRectFromMRect(&pendingRect[player], &to));
+}
+
+bool SeeThroughWillFall(int player)
+{
+    const PlayerState &s = players[player];
+    for (int c = 0; c < BoardColumns; c++) {
+        if (s.dropCount[c] > 0 || s.columnBounce[c] != -1) return true;
+    }
+    return false;
 }

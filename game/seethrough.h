@@ -19,6 +19,9 @@ void PrepareSeeThroughDrop(int player);
 // Handler of DroppingSeeThrough, one step per tick: the stacks fall, land, bounce;
 // Ready once every column is done.
 void DropSeeThrough(int player);
+// After PrepareSeeThroughDrop: whether any column has candies to drop or a landing
+// bounce still running, so the end of the turn announces the fall.
+bool SeeThroughWillFall(int player);
 // The announced candies above the board: large icons for 24, candies for 6, then
 // the picture of the remainder.
 void DrawSeeThroughIndicator(int player);

@@ -15,6 +15,7 @@
 #include "game/score.h"
 #include "game/seethrough.h"
 #include "game/vaporize.h"
+#include "audio/sound.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 
@@ -45,6 +46,10 @@ void StartWinning(int player)
     winningCounter = 0;
     ErasePair(player);
     for (int c = 0; c < BoardColumns; c++) s.columnBounce[c] = FrozenColumn;
+    if (player == 0) {
+        Music_Start(-1);
+        SoundEffects_PlayCentred(SndWin);
+    }
 }
 
 void StartLosing(int player)
@@ -56,6 +61,10 @@ void StartLosing(int player)
     characterState[player] = 3;
     for (int c = 0; c < BoardColumns; c++) s.columnBounce[c] = FrozenColumn;
     ResetLosingFall(player);
+    if (player == 0) {
+        Music_Start(-1);
+        SoundEffects_PlayCentred(SndLose);
+    }
 }
 
 static void PairFallingStep(int player)
@@ -75,6 +84,7 @@ static void PairFallingStep(int player)
             s.stepTime = now;
             s.mode = s.fastDrop ? LandingFast : Landing;
             s.pairFrame = 0;
+            SoundEffects_Play(player, SndPairLand, player);
             return;
         }
         s.stepTime += s.fastDrop ? 1 : s.dropDelay;

@@ -29,6 +29,11 @@ double SquareModuleFrequency(int amigaPeriod = 428, int squarePeriod = 32);
 
 void WriteBytes(const std::string &path, const Bytes &bytes);
 
+class TempResourceFolder;
+// Every sound effect file but skip, each a 22050 Hz mono ramp of 2000 frames, so
+// pitch shows in the rate (tests/effects_fixture.cpp; unit tests only).
+void WriteFixtureEffects(const TempResourceFolder &folder, int skip = -1);
+
 // Starts the mixer on the current audio driver with its device paused, so that only
 // the test drives the mixing callback; master gain 1.0 unless given.
 void StartMixerPaused(double masterGain = 1.0);

@@ -10,21 +10,11 @@
 #include "prefs/prefs.h"
 #include "support.h"
 
-// Every effect is a 22050 Hz mono ramp of 2000 frames, so pitch shows in the rate.
-static void WriteEffects(const TempResourceFolder &folder, int skip = -1)
-{
-    std::vector<int16_t> ramp;
-    for (int i = 0; i < 2000; i++) ramp.push_back((int16_t)(i * 10));
-    Bytes wav = Wave(1, 16, 22050, Samples16(ramp));
-    for (int n = 0; n < SoundEffectCount; n++)
-        if (n != skip) folder.WriteFile("snd_" + std::to_string(n + 128) + ".wav", wav.data(), wav.size());
-}
-
 class SoundTest : public testing::Test {
   protected:
     void SetUp() override
     {
-        WriteEffects(folder);
+        WriteFixtureEffects(folder);
         SoundEffects_Load();
         SDL_PauseAudioDevice(cmixer_Device(), 1);
         cmixer_SetMasterGain(1.0);
@@ -226,7 +216,7 @@ TEST_F(SoundTest, ReleaseKeepsTheNumberAndShutdownClosesEverything)
 TEST(SoundDeathTest, MissingEffectFileIsFatalWithItsPath)
 {
     TempResourceFolder folder;
-    WriteEffects(folder, 3);
+    WriteFixtureEffects(folder, 3);
     // The child process makes its own folder, so only the folder's name may differ.
     std::string text = FatalText("FOLDER/snd_131.wav");
     text.replace(text.find("FOLDER"), 6, "/tmp/fizzres\\.[A-Za-z0-9]+");
