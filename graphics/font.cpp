@@ -92,26 +92,39 @@ static void DrawShadow(SDL_Surface *dest, int x, int y, int a)
     *s = a == 255 ? 0 : Darken(*s, a);
 }
 
-void DrawChar(const FontRecord *font, uint8_t c, MPoint *pen, int red, int green, int blue,
-              int shadow)
+// Runs draw(x, y, darkness, pixel) over every inked glyph pixel, rows top to bottom,
+// when the whole glyph fits; then advances the pen by the glyph's width either way.
+template <typename PixelFunction>
+static void WalkGlyph(const FontRecord *font, uint8_t c, MPoint *pen, PixelFunction draw)
 {
     SDL_Surface *dest = CurrentSurface();
     int w = (int)font->width[c], h = font->surface ? font->surface->h : 0;
     if (w > 0 && GlyphFits(dest, pen, w, h)) {
-        const Uint32 colour = ((Uint32)red << 16) | ((Uint32)green << 8) | (Uint32)blue;
         for (int y = 0; y < h; y++) {
             const Uint8 *glyph =
                 (const Uint8 *)font->surface->pixels + y * font->surface->pitch + font->xOffset[c];
             Uint32 *p = DestPixel(dest, pen->h, pen->v + y);
-            for (int x = 0; x < w; x++) {
-                int a = glyph[x];
-                if (a == 0) continue;
-                if (shadow) DrawShadow(dest, pen->h + x + shadow, pen->v + y + shadow, a);
-                p[x] = a == 255 ? colour : BlendChannels(p[x], colour, a);
-            }
+            for (int x = 0; x < w; x++)
+                if (glyph[x]) draw(pen->h + x, pen->v + y, glyph[x], &p[x]);
         }
     }
     pen->h = (int16_t)(pen->h + w);
+}
+
+static inline Uint32 PackColour(int red, int green, int blue)
+{
+    return ((Uint32)red << 16) | ((Uint32)green << 8) | (Uint32)blue;
+}
+
+void DrawChar(const FontRecord *font, uint8_t c, MPoint *pen, int red, int green, int blue,
+              int shadow)
+{
+    SDL_Surface *dest = CurrentSurface();
+    const Uint32 colour = PackColour(red, green, blue);
+    WalkGlyph(font, c, pen, [=](int x, int y, int a, Uint32 *p) {
+        if (shadow) DrawShadow(dest, x + shadow, y + shadow, a);
+        *p = a == 255 ? colour : BlendChannels(*p, colour, a);
+    });
 }
 
 void DrawCharFaded(const FontRecord *font, uint8_t c, MPoint *pen, int red, int green, int blue,
@@ -122,21 +135,11 @@ void DrawCharFaded(const FontRecord *font, uint8_t c, MPoint *pen, int red, int 
         return;
     }
     if (opacity == 0) return;
-    SDL_Surface *dest = CurrentSurface();
-    int w = (int)font->width[c], h = font->surface ? font->surface->h : 0;
-    if (w > 0 && GlyphFits(dest, pen, w, h)) {
-        const Uint32 colour = ((Uint32)red << 16) | ((Uint32)green << 8) | (Uint32)blue;
-        for (int y = 0; y < h; y++) {
-            const Uint8 *glyph =
-                (const Uint8 *)font->surface->pixels + y * font->surface->pitch + font->xOffset[c];
-            Uint32 *p = DestPixel(dest, pen->h, pen->v + y);
-            for (int x = 0; x < w; x++) {
-                int a = (glyph[x] * opacity) >> 8;
-                if (a) p[x] = BlendChannels(p[x], colour, a);
-            }
-        }
-    }
-    pen->h = (int16_t)(pen->h + w);
+    const Uint32 colour = PackColour(red, green, blue);
+    WalkGlyph(font, c, pen, [=](int, int, int darkness, Uint32 *p) {
+        int a = (darkness * opacity) >> 8;
+        if (a) *p = BlendChannels(*p, colour, a);
+    });
 }
 
 int TextWidth(const FontRecord *font, const char *text)
