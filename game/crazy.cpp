@@ -1,26 +1,8 @@
 // crazy.cpp -- the Crazy Zorad taking its colour where it lands.
 #include "game/crazy.h"
 
-#include <cstring>
-
 #include "game/board.h"
-#include "game/groups.h"
-
-int LargestGroupColour(int player, int column, int row)
-{
-    uint8_t scratch[BoardCells];
-    int best = 1, bestSize = -1;
-    for (int k = 1; k <= 7; k++) {
-        memcpy(scratch, boards[player].kind, sizeof scratch);
-        scratch[CellIndex(column, row)] = (uint8_t)k;
-        int n = GroupSize(scratch, column, row, k);
-        if (n > bestSize) {
-            best = k;
-            bestSize = n;
-        }
-    }
-    return best;
-}
+#include "opponent/target.h"
 
 // Where a candy dropped into the column comes to rest; -1 outside the board.
 static int RestingRow(int player, int column)
@@ -63,6 +45,6 @@ void ChooseCrazyColour(int player)
         under = kind[CellIndex(satelliteColumn, satelliteRow)];
         kind[CellIndex(satelliteColumn, satelliteRow)] = (uint8_t)s.satelliteKind;
     }
-    s.pivotKind = (int8_t)LargestGroupColour(player, c, pivotRow);
+    s.pivotKind = (int8_t)BestCrazyColour(player, c, pivotRow);
     if (satelliteInside) kind[CellIndex(satelliteColumn, satelliteRow)] = under;
 }

@@ -8,6 +8,8 @@
 #include "game/pairdraw.h"
 #include "game/random.h"
 #include "game/statemachine.h"
+#include "opponent/preview.h"
+#include "opponent/target.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 
@@ -143,12 +145,14 @@ void SpawnPair(int player)
         StartLosing(player);
         return;
     }
+    HandOverPreview(player);
     s.pivotIsCrazy = s.nextIsCrazy;
     s.pairIsBomb = s.nextIsBomb;
     s.fastDrop = 0;
     s.pairFrame = 0;
     s.popRounds = 0;
     s.chainLevel = 1;
+    characterState[player] = RateBoard(player);
     if (s.pairIsBomb || s.pivotIsCrazy) SoundEffects_Play(player, SndSpecialPair, player);
     s.pivotKind = (int8_t)s.nextPivotKind;
     s.satelliteKind = (int8_t)s.nextSatelliteKind;
@@ -166,4 +170,5 @@ void SpawnPair(int player)
     s.frameTime = now;
     s.stepTime = now;
     s.mode = PairFalling;
+    if (s.control == Computer) ChooseTarget(player);
 }

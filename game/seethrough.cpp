@@ -6,11 +6,13 @@
 #include "game/bounce.h"
 #include "game/draw.h"
 #include "game/random.h"
+#include "opponent/character.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 #include "video/present.h"
 
 SDL_Surface *indicatorSurface;
+int32_t seeThroughSent[2];
 
 enum { IndicatorWidth = 144, IndicatorHeight = 32, LargeIconKind = 4, LargeIconPicture = 24 };
 
@@ -25,6 +27,7 @@ void SendSeeThrough(int receiver, int n)
 {
     int sender = 1 - receiver;
     PlayerState &s = players[sender];
+    seeThroughSent[sender] += n;
     if (n < s.pendingSeeThrough) {
         s.pendingSeeThrough -= n;
         s.readySeeThrough = s.readySeeThrough > n ? s.readySeeThrough - n : 0;
@@ -112,6 +115,7 @@ static void LandStack(int player, int column, int lowestEmpty)
 {
     PlayerState &s = players[player];
     Board &b = boards[player];
+    if (player == 1) CharacterFlinch();
     s.columnBounce[column] = 0;
     s.columnBounceRow[column] = lowestEmpty + 1;
     for (; s.dropCount[column] > 0; s.dropCount[column]--) {

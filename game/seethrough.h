@@ -1,9 +1,14 @@
 // seethrough.h -- see-through candies: announcing and cancelling, laying out a drop, the drop, the indicator.
 #pragma once
 #include <SDL.h>
+#include <cstdint>
 
 // The 144x32 surface the indicator above each board is composed on.
 extern SDL_Surface *indicatorSurface;
+
+// Candies each player has sent since the match statistics last cleared it, the ones
+// that only cancelled candies announced to the sender included.
+extern int32_t seeThroughSent[2];
 
 // Start-up: the indicator surface (filled from picture 1000) and both pendingRects.
 void InitSeeThroughIndicator(void);

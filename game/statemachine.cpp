@@ -16,6 +16,8 @@
 #include "game/seethrough.h"
 #include "game/vaporize.h"
 #include "audio/sound.h"
+#include "opponent/preview.h"
+#include "opponent/steering.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 
@@ -31,7 +33,8 @@ void ControlStep(int player)
 {
     switch (players[player].control) {
     case Keyboard: KeyboardControl(player); break;
-    default: break; // the computer and the tutorial steer through their own steps
+    case Computer: ComputerControl(player); break;
+    default: break; // the tutorial steers through its own step
     }
 }
 
@@ -177,6 +180,7 @@ void UpdatePlayers(void)
     for (int p = 0; p < 2; p++) {
         PlayerState &s = players[p];
         CountUpScore(p);
+        AnimatePreview(p);
         ShimmerSeeThrough(p);
         if (levelRecord[p].hints) GlowHints(p);
         BlinkCandies(p);
