@@ -7,6 +7,7 @@
 #include "game/gravity.h"
 #include "game/scoretext.h"
 #include "game_fixture.h"
+#include "opponent/target.h"
 #include "screens/match.h"
 #include "support.h"
 
@@ -127,11 +128,11 @@ TEST_F(CrazyTest, TakesTheColourThatMakesTheLargestGroup)
 TEST_F(CrazyTest, TiesGoToTheLowerColourAndColoursOutOfPlayCount)
 {
     SetBottomRows(0, {"7.76.."});
-    EXPECT_EQ(LargestGroupColour(0, 1, 12), 7); // all seven are tried, in play or not
+    EXPECT_EQ(BestCrazyColour(0, 1, 12), 7); // all seven are tried, in play or not
     boards[0].kind[CellIndex(0, 12)] = 5;
     boards[0].kind[CellIndex(2, 12)] = 4;
-    EXPECT_EQ(LargestGroupColour(0, 1, 12), 4);  // 4 and 5 tie at two
-    EXPECT_EQ(LargestGroupColour(0, 5, 12), 1); // no neighbour at all
+    EXPECT_EQ(BestCrazyColour(0, 1, 12), 4);  // 4 and 5 tie at two
+    EXPECT_EQ(BestCrazyColour(0, 5, 12), 1); // no neighbour at all
 }
 
 TEST_F(CrazyTest, ARestingCellInTheTakenHiddenRowGetsItsCandyBack)
