@@ -11,6 +11,7 @@
 #include "game/score.h"
 #include "game/seethrough.h"
 #include "game/statemachine.h"
+#include "graphics/blit.h"
 #include "graphics/font.h"
 #include "graphics/picture.h"
 #include "opponent/character.h"
@@ -75,10 +76,12 @@ static void FreeSurface(SDL_Surface **s)
 
 void FinishRunner(void)
 {
-    SDL_Surface **made[] = {&boardCells[0],   &boardView[0],      &boardCells[1],  &boardView[1],
-                            &previewSurface,  &nextPairBackdrop,  &portraitSurface, &characterSheet,
-                            &glowMaskSheet,   &indicatorSurface,  &scoreSurface,   &bigGlyphs,
-                            &bigGlyphMask,    &FrameSurface};
+    SDL_Surface **made[] = {&boardCells[0],     &boardView[0],      &boardCells[1],      &boardView[1],
+                            &boardBackground[0], &boardBackground[1], &zoradSheet,        &zoradMask,
+                            &tintMask,          &blastSheet,        &blastWeights,       &previewSurface,
+                            &nextPairBackdrop,  &portraitSurface,   &characterSheet,     &glowMaskSheet,
+                            &indicatorSurface,  &scoreSurface,      &bigGlyphs,          &bigGlyphMask,
+                            &FrameSurface};
     for (SDL_Surface **s : made) FreeSurface(s);
     SetTimeSource(nullptr, nullptr);
 }

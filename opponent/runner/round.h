@@ -23,7 +23,8 @@ bool RunnerLevel(int level, LevelRecord *out);
 // Installs the runner's clock, starting at startMs; the pair generators are seeded from
 // it at every round start, so a start time and a sharedSeed fix the whole run.
 void PrepareRunner(bool picturesFromFolder, uint32_t startMs);
-// Frees what PrepareRunner made and gives the clock back to SDL.
+// Frees the surfaces and pictures PrepareRunner made (the fonts stay) and gives the
+// clock back to SDL.
 void FinishRunner(void);
 
 // Starts a round as the match flow would, both boards Computer, the left on one level
