@@ -153,6 +153,13 @@ void SpawnPair(int player)
     s.popRounds = 0;
     s.chainLevel = 1;
     characterState[player] = RateBoard(player);
+    // One human against the computer: the music hurries while the player is in danger.
+    if (gameType == 1 && player == 0) {
+        if (characterState[0] == 3)
+            Music_SpeedUp();
+        else
+            Music_NormalSpeed();
+    }
     if (s.pairIsBomb || s.pivotIsCrazy) SoundEffects_Play(player, SndSpecialPair, player);
     s.pivotKind = (int8_t)s.nextPivotKind;
     s.satelliteKind = (int8_t)s.nextSatelliteKind;

@@ -4,11 +4,16 @@
 #include <cstring>
 #include <set>
 
+#include "audio/mixer.h"
+#include "audio/modstream.h"
+#include "audio/sound.h"
+#include "audiofixture.h"
 #include "game/random.h"
 #include "game_fixture.h"
 #include "opponent/target.h"
 #include "screens/match.h"
 #include "shell/clock.h"
+#include "support.h"
 
 namespace {
 
@@ -551,6 +556,74 @@ TEST_F(TargetTest, CrazyZoradLandingTakesTheBestColour)
     // Landing beside the three 3s, it took the colour that pops them.
     EXPECT_EQ(Kind(0, 3, 12), 3);
     EXPECT_EQ(Kind(0, 3, 11), 1);
+}
+
+// ---- The music's hurry ----
+
+class MusicHurryTest : public TargetTest {
+  protected:
+    void SetUp() override
+    {
+        TargetTest::SetUp();
+        WriteFixtureEffects(folder);
+        Bytes module = SquareModule("hurry");
+        folder.WriteFile("mod_128.mod", module.data(), module.size());
+        SoundEffects_Load();
+        SDL_PauseAudioDevice(cmixer_Device(), 1);
+        Music_Start(0);
+    }
+    void TearDown() override
+    {
+        Music_Release();
+        SoundEffects_Shutdown();
+        TargetTest::TearDown();
+    }
+    double Speed() const { return musicVoice->stream.mod.speed; }
+    // A board in danger: 49 candies, one of them in row 2 (not over the spawn column).
+    void Endanger(int player)
+    {
+        FillFromBottom(player, 48);
+        boards[player].kind[CellIndex(0, 2)] = 4;
+    }
+    void SpawnBoth()
+    {
+        players[0].mode = players[1].mode = Ready;
+        Frame();
+    }
+    TempResourceFolder folder;
+};
+
+TEST_F(MusicHurryTest, OnePlayerInDangerHurriesTheMusic)
+{
+    gameType = 1;
+    Endanger(0);
+    FillFromBottom(1, 48);
+    SpawnBoth();
+    ASSERT_EQ(characterState[0], 3);
+    EXPECT_EQ(Speed(), 1.3);
+    memset(boards, 0, sizeof boards);
+    SpawnBoth();
+    ASSERT_EQ(characterState[0], 0);
+    EXPECT_EQ(Speed(), 1.0);
+}
+
+TEST_F(MusicHurryTest, OnlyPlayerZeroOfTheOnePlayerGameCounts)
+{
+    struct Case {
+        const char *name;
+        int gameType, endangered;
+    };
+    const Case cases[] = {{"two players", 2, 0}, {"the computer in danger", 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(boards, 0, sizeof boards);
+        gameType = c.gameType;
+        Endanger(c.endangered);
+        FillFromBottom(1 - c.endangered, 48);
+        SpawnBoth();
+        ASSERT_EQ(characterState[c.endangered], 3);
+        EXPECT_EQ(Speed(), 1.0);
+    }
 }
 
 } // namespace
