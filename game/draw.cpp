@@ -244,3 +244,12 @@ void RedrawBoard(int player)
     MRect whole = {0, 0, BoardPixelHeight, BoardPixelWidth};
     CopyToView(player, &whole);
 }
+
+void RestoreWholeBoard(int player)
+{
+    MRect whole = {0, 0, BoardPixelHeight, BoardPixelWidth};
+    SDLU_AcquireSurface(boardCells[player]);
+    RestoreCellBackground(player, &whole);
+    SDLU_ReleaseSurface(boardCells[player]);
+    CopyToView(player, &whole);
+}

@@ -63,5 +63,7 @@ void CopyToView(int player, const MRect *r);
 void InvalidateBoardRect(int player, const MRect *r);
 // Once per frame by UpdatePlayers: the union of the dirty visible cells to the frame.
 void PresentBoard(int player);
+// The board background over the whole of boardCells, copied to the view: an empty board.
+void RestoreWholeBoard(int player);
 // All 78 cells from the layers: at round start and whenever a board is refilled.
 void RedrawBoard(int player);

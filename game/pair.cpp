@@ -145,6 +145,7 @@ void SpawnPair(int player)
         StartLosing(player);
         return;
     }
+    if (!CheckSolitaireLevel(player)) return; // solitaire passed its last level
     HandOverPreview(player);
     s.pivotIsCrazy = s.nextIsCrazy;
     s.pairIsBomb = s.nextIsBomb;

@@ -19,6 +19,7 @@
 #include "opponent/preview.h"
 #include "opponent/steering.h"
 #include "screens/match.h"
+#include "screens/roundend.h"
 #include "shell/clock.h"
 
 enum { FadeInterval = 135, FrozenColumn = 99 };
@@ -165,13 +166,16 @@ static void ModeStep(int player)
     case Matching: FindGroups(player); break;
     case Vaporizing: AnimateVaporize(player); break;
     case DroppingSeeThrough: DropSeeThrough(player); break;
+    case Losing: LosingStep(player); break;
+    case Winning: WinningStep(player); break;
+    case ChoosingHandicap: HandicapStep(player); break;
     case HandicapChosen: HandicapChosenStep(player); break;
     case Ready:
         if (s.control == Autopilot) break; // the tutorial's script starts its own pairs
         s.mode = NewPair;
         NewPairStep(player);
         break;
-    default: break; // Idle; the round-end and handicap sequences run their own steps
+    default: break; // Idle
     }
 }
 

@@ -85,6 +85,7 @@ SDL_Surface *LoadPicture(int number, int depth)
 
 void DrawPicture(SDL_Surface *dest, int number)
 {
+    if (!dest) return; // a surface whose own picture was missing at start-up
     SDL_Surface *picture = LoadPicture(number, 0);
     if (!picture) return;
     SDL_Rect from = picture->clip_rect;

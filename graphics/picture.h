@@ -12,5 +12,5 @@ bool PictureExists(int number);
 // Returns null when neither PICT_n.jpg nor PICT_n.png exists; an undecodable
 // file gives an empty (0 by 0) surface. The caller frees the surface.
 SDL_Surface *LoadPicture(int number, int depth);
-// Copies the picture to dest's clip origin; draws nothing when it is missing.
+// Copies the picture to dest's clip origin; draws nothing when it is missing or dest is null.
 void DrawPicture(SDL_Surface *dest, int number);

@@ -5,7 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/sound.h"
+#include "game/board.h"
+#include "game/draw.h"
+#include "game/score.h"
+#include "game/seethrough.h"
+#include "game/statemachine.h"
 #include "prefs/prefs.h"
+#include "screens/match.h"
 #include "shell/clock.h"
 #include "video/keyboard.h"
 #include "video/present.h"
@@ -65,10 +72,49 @@ static void StartUp(void)
     SetFullscreen(fullscreen);
 }
 
-// The play screen from scratch, after focus returns or the band changes.
-static void RepaintPlayScreen(void)
+// The background over one rectangle of the frame.
+static void CopyBackgroundOver(const MRect *r)
+{
+    if (!backgroundSurface) return;
+    SDL_Rect area;
+    SDLRectFromMRect(r, &area);
+    BlitToFrame(backgroundSurface, &area, &area);
+}
+
+void RepaintBoardArea(int player)
+{
+    if (players[player].control == Absent) {
+        CopyBackgroundOver(&boardRect[player]);
+        return;
+    }
+    MRect whole = {0, 0, BoardPixelHeight, BoardPixelWidth};
+    InvalidateBoardRect(player, &whole);
+    PresentBoard(player);
+}
+
+void RepaintPlayScreen(void)
 {
     if (backgroundSurface) BlitToFrame(backgroundSurface, nullptr, nullptr);
+    for (int p = 0; p < 2; p++) DrawSeeThroughIndicator(p);
+    for (int p = 0; p < 2; p++) RepaintBoardArea(p);
+    DrawLevelIndicator();
+    for (int p = 0; p < 2; p++) DrawScore(p);
+}
+
+// Escape held during play: everything stands still and the boards are hidden, so they
+// cannot be studied, until the keys are let go.
+static void PauseSequence(void)
+{
+    PauseGameClock();
+    Music_Pause();
+    for (int p = 0; p < 2; p++) CopyBackgroundOver(&boardRect[p]);
+    WaitForInputRelease();
+    // The pause dialog opens here once the dialog host exists; the second wait keeps
+    // the key that closes it from reaching the game.
+    WaitForInputRelease();
+    for (int p = 0; p < 2; p++) RepaintBoardArea(p);
+    Music_Resume();
+    ResumeGameClock();
 }
 
 bool MainLoopPass(void)
@@ -79,12 +125,12 @@ bool MainLoopPass(void)
     }
     focusRegainedHook = RequestFullRedraw;
     ReadKeyboard();
+    if (gameSetUp) UpdatePlayers();
     focusRegainedHook = DoNothingHook;
-    if (needsFullRedraw) {
-        RepaintPlayScreen();
-        needsFullRedraw = false;
-    }
+    if (needsFullRedraw && gameSetUp) RepaintPlayScreen();
+    needsFullRedraw = false;
     PresentFrame();
+    if (gameSetUp && !showMainMenu && pauseRequested) PauseSequence();
     return !quitRequested;
 }
 
