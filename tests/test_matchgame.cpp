@@ -1,0 +1,236 @@
+// test_matchgame.cpp -- whole games through the main loop, driven only by the clock and the keyboard: solitaire to its loss, a two-player round to the next handicap choice, the pause and the full repaint.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "game/draw.h"
+#include "game/score.h"
+#include "game/seethrough.h"
+#include "match_fixture.h"
+#include "screens/match.h"
+#include "screens/roundend.h"
+#include "shell/clock.h"
+#include "shell/shell.h"
+#include "support.h"
+#include "video/present.h"
+
+namespace {
+
+class WholeGameTest : public MatchTest {
+  protected:
+    TempResourceFolder folder;
+    void SetUp() override
+    {
+        MatchTest::SetUp();
+        uint8_t rgb[8 * 8 * 3];
+        memset(rgb, 0x55, sizeof rgb);
+        folder.WritePNG(303, 8, 8, rgb);
+    }
+    // Main-loop passes, one tick apart, until done(); before each pass the script
+    // looks at the game as a player would and sets the keys.
+    int PlayUntil(const std::function<bool()> &done, const std::function<void()> &script, int limit)
+    {
+        int passes = 0;
+        while (!done() && passes < limit) {
+            script();
+            EXPECT_TRUE(Pass());
+            passes++;
+        }
+        return passes;
+    }
+    // The drop key goes down for every new falling pair and up otherwise.
+    void DropEachPair(int player, SDL_Scancode drop)
+    {
+        keys[drop] = players[player].mode == PairFalling;
+    }
+};
+
+TEST_F(WholeGameTest, ASolitaireGameFromSetUpToTheLoss)
+{
+    SetUpGame(Keyboard, Absent);
+    StartRound(true);
+    int spawned = 0, lastMode = players[0].mode;
+    bool boardShown = false, rightBoardShown = false;
+    MRect bottomOfColumn2 = boardRect[0];
+    bottomOfColumn2.top = (int16_t)(boardRect[0].bottom - 24);
+    bottomOfColumn2.left = (int16_t)(boardRect[0].left + 48);
+    int passes = PlayUntil([] { return showMainMenu; },
+                           [&] {
+                               if (players[0].mode == PairFalling && lastMode != PairFalling) spawned++;
+                               lastMode = players[0].mode;
+                               if (players[0].mode == Losing)
+                                   keys[SDL_SCANCODE_X] = 0;
+                               else
+                                   DropEachPair(0, SDL_SCANCODE_X);
+                               boardShown |= FrameAt(bottomOfColumn2, 12, 12) != BackgroundColour;
+                               rightBoardShown |= FrameAt(boardRect[1], 40, 40) != ScreenColour;
+                           },
+                           5000);
+    EXPECT_LT(passes, 5000);
+    EXPECT_GE(spawned, 5) << "pairs pile up in the middle column until it is full";
+    EXPECT_TRUE(boardShown) << "the main loop puts the board on the screen";
+    EXPECT_FALSE(rightBoardShown) << "solitaire has no right board";
+    EXPECT_EQ(players[0].mode, Losing);
+    EXPECT_NE(Kind(0, 2, 1), Empty);
+    EXPECT_EQ(credits, 0);
+    EXPECT_TRUE(showMainMenu);
+    EXPECT_EQ(FrameAt(MakeMRect(0, 0, 8, 8)), 0x555555u) << "the game-over picture was shown";
+    EXPECT_EQ(level, 1);
+}
+
+TEST_F(WholeGameTest, ATwoPlayerRoundFromOneHandicapChoiceToTheNext)
+{
+    SetUpGame(Keyboard, Keyboard);
+    StartRound(true);
+    ASSERT_EQ(players[0].mode, ChoosingHandicap);
+    // Player 0 takes the easiest handicap and confirms with the drop key; player 1 moves
+    // to the hardest and lets the eight seconds run out.
+    const SDL_Scancode handicapKeys[][2] = {
+        {SDL_SCANCODE_A, SDL_SCANCODE_RIGHT}, {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN},
+        {SDL_SCANCODE_A, SDL_SCANCODE_UNKNOWN}, {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN},
+        {SDL_SCANCODE_X, SDL_SCANCODE_UNKNOWN}, {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN},
+    };
+    for (const auto &pressed : handicapKeys) {
+        memset(keys, 0, sizeof keys);
+        keys[pressed[0]] = keys[pressed[1]] = 1;
+        keys[SDL_SCANCODE_UNKNOWN] = 0;
+        Pass();
+    }
+    EXPECT_EQ(players[0].mode, HandicapChosen);
+    EXPECT_EQ(players[1].mode, ChoosingHandicap);
+    int32_t firstRoundStart = roundStartTime;
+    int waited = PlayUntil([] { return players[1].mode != ChoosingHandicap; }, [] {}, 600);
+    EXPECT_GT(waited, 400) << "player 1 waited for the time to run out";
+    EXPECT_EQ(seeThroughDivisor[0], 50);
+    EXPECT_EQ(seeThroughDivisor[1], 110);
+
+    // Player 0 drops every pair straight down the middle; player 1 lets them fall.
+    bool lost[2] = {}, sweptScore = false;
+    int32_t winnerScore = 0, bonus = 0;
+    PlayUntil([] { return players[0].mode == ChoosingHandicap; },
+              [&] {
+                  for (int p = 0; p < 2; p++) lost[p] |= players[p].mode == Losing;
+                  if (winningCounter > 200 && (players[0].mode == Winning || players[1].mode == Winning)) {
+                      int winner = players[0].mode == Winning ? 0 : 1;
+                      winnerScore = players[winner].score;
+                      bonus = TimeBonus(RoundSeconds());
+                      sweptScore = true;
+                  }
+                  keys[SDL_SCANCODE_X] = !lost[0] && !lost[1] && players[0].mode == PairFalling;
+              },
+              6000);
+    ASSERT_EQ(players[0].mode, ChoosingHandicap) << "the next round opens with the handicap choice";
+    EXPECT_TRUE(lost[0]);
+    EXPECT_FALSE(lost[1]);
+    EXPECT_TRUE(sweptScore);
+    EXPECT_GE(winnerScore, bonus);
+    EXPECT_GT(bonus, 0);
+    // The new round: fresh random levels and scores, each cursor on its last choice.
+    EXPECT_NE(roundStartTime, firstRoundStart);
+    EXPECT_EQ(players[1].mode, ChoosingHandicap);
+    EXPECT_EQ(players[0].pairColumn, 1);
+    EXPECT_EQ(players[1].pairColumn, 4);
+    EXPECT_EQ(players[0].score + players[1].score, 0);
+    EXPECT_FALSE(showMainMenu) << "a two-player game only ends from the pause dialog";
+}
+
+// Sleeps on the test clock; after a number of sleeps it lets go of Escape, and it notes
+// what the screen and the clock looked like at the first one.
+uint8_t *heldKeys;
+int sleepsUntilRelease, sleeps;
+bool pausedAtFirstSleep;
+uint32_t leftAreaAtFirstSleep, rightAreaAtFirstSleep;
+uint32_t ReadClock(void) { return testclock::Now(); }
+void ReleasingSleep(uint32_t ms)
+{
+    if (sleeps++ == 0) {
+        pausedAtFirstSleep = GameClockPaused();
+        leftAreaAtFirstSleep = Pixel32At(FrameSurface, boardRect[0].left + 40, boardRect[0].top + 40) & 0xFFFFFF;
+        rightAreaAtFirstSleep = Pixel32At(FrameSurface, boardRect[1].left + 40, boardRect[1].top + 40) & 0xFFFFFF;
+    }
+    if (sleeps == sleepsUntilRelease) heldKeys[SDL_SCANCODE_ESCAPE] = 0;
+    testclock::Advance(ms ? ms : 1);
+}
+
+class PauseTest : public MatchTest {
+  protected:
+    void SetUp() override
+    {
+        MatchTest::SetUp();
+        heldKeys = keys;
+        sleeps = 0;
+        sleepsUntilRelease = 150;
+        SetTimeSource(ReadClock, ReleasingSleep);
+    }
+};
+
+TEST_F(PauseTest, EscapeHidesTheBoardsAndStopsTheClockUntilLetGo)
+{
+    SetUpGame(Keyboard, Computer);
+    StartRound(false);
+    for (int k = 0; k < 20; k++) Pass();
+    int32_t gameBefore = GameTicks(), rawBefore = RawTicks();
+    sleeps = 0;
+    keys[SDL_SCANCODE_ESCAPE] = 1;
+    Pass();
+    EXPECT_GE(sleeps, sleepsUntilRelease) << "waited for Escape to be let go";
+    EXPECT_TRUE(pausedAtFirstSleep);
+    EXPECT_EQ(leftAreaAtFirstSleep, ScreenColour) << "the boards are hidden behind the background";
+    EXPECT_EQ(rightAreaAtFirstSleep, ScreenColour);
+    EXPECT_FALSE(GameClockPaused());
+    EXPECT_GE(RawTicks() - rawBefore, 15);
+    EXPECT_LE(GameTicks() - gameBefore, 2) << "the pause does not count as game time";
+    EXPECT_EQ(FrameAt(boardRect[0], 40, 40), BackgroundColour) << "the boards are back";
+    EXPECT_EQ(FrameAt(boardRect[1], 40, 40), BackgroundColour);
+}
+
+TEST_F(PauseTest, NothingPausesBeforeAGameIsSetUp)
+{
+    keys[SDL_SCANCODE_ESCAPE] = 1;
+    players[0].mode = Ready;
+    sleeps = 0;
+    Pass();
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_EQ(players[0].mode, Ready) << "no game step either";
+}
+
+using RepaintTest = MatchTest;
+
+TEST_F(RepaintTest, AFullRedrawRepaintsThePlayScreenOnce)
+{
+    InitScoreDisplay();
+    InitSeeThroughIndicator();
+    InstallSolidBigGlyphs();
+    SetUpGame(Keyboard, Computer);
+    StartRound(false);
+    Pass();
+    SDL_FillRect(FrameSurface, nullptr, FrameColour);
+    Pass();
+    EXPECT_EQ(FrameAt(MakeMRect(0, 0, 4, 4)), FrameColour) << "nothing asked for a repaint";
+    needsFullRedraw = true;
+    Pass();
+    EXPECT_FALSE(needsFullRedraw);
+    EXPECT_EQ(FrameAt(MakeMRect(0, 0, 4, 4)), ScreenColour);
+    EXPECT_EQ(FrameAt(boardRect[0], 70, 200), BackgroundColour);
+    EXPECT_EQ(FrameAt(boardRect[1], 70, 200), BackgroundColour);
+    EXPECT_EQ(FrameAt(levelRect, 10, 10), BigGlyphColour('#'));
+    EXPECT_EQ(FrameAt(scoreRect[0], 3, 3), BigGlyphColour('!')) << "the score label";
+    EXPECT_EQ(FrameAt(pendingRect[1], 1, 1), BackgroundColour) << "the indicator's background";
+}
+
+TEST_F(RepaintTest, AnEmptyBoardAreaShowsTheBackground)
+{
+    SetUpGame(Keyboard, Absent);
+    StartRound(false);
+    boardRect[1] = MakeMRect(96, 416, 384, 560);
+    SDL_FillRect(FrameSurface, nullptr, FrameColour);
+    RepaintBoardArea(1);
+    RepaintBoardArea(0);
+    EXPECT_EQ(FrameAt(boardRect[1], 0, 0), ScreenColour);
+    EXPECT_EQ(FrameAt(boardRect[1], 143, 287), ScreenColour);
+    EXPECT_EQ(FrameAt(boardRect[0], 0, 0), BackgroundColour);
+    EXPECT_EQ(FrameAt(boardRect[0], 143, 287), BackgroundColour);
+}
+
+} // namespace
