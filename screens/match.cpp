@@ -12,6 +12,9 @@
 #include "game/random.h"
 #include "game/score.h"
 #include "graphics/picture.h"
+#include "opponent/character.h"
+#include "opponent/preview.h"
+#include "opponent/target.h"
 #include "prefs/prefs.h"
 #include "screens/roundend.h"
 #include "shell/clock.h"
@@ -179,6 +182,7 @@ static void StartRoundClocks(void)
     for (int p = 0; p < 2; p++) {
         PlayerState &s = players[p];
         s.stepTime = s.fadeTime = s.hintGlowTime = s.blinkTime = now;
+        nextActionTime[p] = now;
     }
     // The right board shimmers a second after the left one.
     shimmerTime[0] = now;
@@ -212,7 +216,9 @@ void LoadLevelArt(int artSet)
         BlitSurface(boardBackground[0], nullptr, boardBackground[1], nullptr);
     DrawPicture(boardBackground[1], base + 1005);
     DrawPicture(backgroundSurface, base + 1001);
+    DrawPicture(nextPairBackdrop, base + 1002);
     for (int p = 0; p < 2; p++) RestoreWholeBoard(p);
+    StartCharacter(artSet);
     for (int p = 0; p < 2; p++) RedrawBoard(p);
     RepaintPlayScreen();
 }

@@ -11,6 +11,8 @@
 #include "game/score.h"
 #include "game/seethrough.h"
 #include "game/statemachine.h"
+#include "opponent/character.h"
+#include "opponent/preview.h"
 #include "prefs/prefs.h"
 #include "screens/match.h"
 #include "shell/clock.h"
@@ -96,7 +98,9 @@ void RepaintPlayScreen(void)
 {
     if (backgroundSurface) BlitToFrame(backgroundSurface, nullptr, nullptr);
     for (int p = 0; p < 2; p++) DrawSeeThroughIndicator(p);
+    for (int p = 0; p < 2; p++) RestartPreview(p);
     for (int p = 0; p < 2; p++) RepaintBoardArea(p);
+    DrawCharacter();
     DrawLevelIndicator();
     for (int p = 0; p < 2; p++) DrawScore(p);
 }
@@ -125,7 +129,11 @@ bool MainLoopPass(void)
     }
     focusRegainedHook = RequestFullRedraw;
     ReadKeyboard();
-    if (gameSetUp) UpdatePlayers();
+    if (gameSetUp) {
+        UpdatePlayers();
+        AnimateCharacter();
+        // The tutorial's typing step joins here once the tutorial exists.
+    }
     focusRegainedHook = DoNothingHook;
     if (needsFullRedraw && gameSetUp) RepaintPlayScreen();
     needsFullRedraw = false;

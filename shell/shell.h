@@ -27,8 +27,8 @@ int RunProgram(void);
 // One pass of the main loop; returns false once the loop is to end.
 bool MainLoopPass(void);
 
-// The whole play screen from scratch: background, see-through indicators, boards,
-// level indicator and scores. The main loop after focus returns, the round start
+// The whole play screen from scratch: background, see-through indicators, next pairs,
+// boards, opponent portrait, level indicator and scores. The main loop after focus returns, the round start
 // and the solitaire level change.
 void RepaintPlayScreen(void);
 // One board's area of the frame: the whole board, or the background where no one plays.

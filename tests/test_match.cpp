@@ -14,6 +14,9 @@
 #include "game/idle.h"
 #include "game/random.h"
 #include "match_fixture.h"
+#include "opponent/character.h"
+#include "opponent/preview.h"
+#include "opponent/target.h"
 #include "prefs/prefs.h"
 #include "screens/match.h"
 #include "shell/clock.h"
@@ -207,6 +210,7 @@ TEST_F(RoundStartTest, OnePlayerRoundKeepsTheLeftScoreAndCopiesTheLevel)
         EXPECT_EQ(players[p].fadeTime, roundStartTime);
         EXPECT_EQ(players[p].hintGlowTime, roundStartTime);
         EXPECT_EQ(players[p].blinkTime, roundStartTime);
+        EXPECT_EQ(nextActionTime[p], roundStartTime) << "the computer steers from the start";
     }
     EXPECT_EQ(shimmerTime[0], roundStartTime);
     EXPECT_EQ(shimmerTime[1], roundStartTime + 60);
@@ -320,10 +324,21 @@ class LevelArtTest : public MatchTest {
     {
         MatchTest::SetUp();
         for (int set = 0; set < 12; set++) {
-            for (int k : {0, 1, 4}) WritePicture(100 * set + 1000 + k);
+            for (int k : {0, 1, 2, 4}) WritePicture(100 * set + 1000 + k);
+            WritePicture(5000 + set);
             // Only the even sets have a right-board picture of their own.
             if (set % 2 == 0) WritePicture(100 * set + 1005);
         }
+        InitPreview();
+        InitCharacter();
+    }
+    void TearDown() override
+    {
+        for (SDL_Surface **s : {&previewSurface, &nextPairBackdrop, &portraitSurface, &characterSheet, &glowMaskSheet}) {
+            SDL_FreeSurface(*s);
+            *s = nullptr;
+        }
+        MatchTest::TearDown();
     }
     static uint32_t Corner(SDL_Surface *s) { return Pixel32At(s, 0, 0) & 0xFFFFFF; }
     void ExpectArtOf(int set)
@@ -332,6 +347,8 @@ class LevelArtTest : public MatchTest {
         EXPECT_EQ(Corner(boardBackground[0]), PictureColour(base + 1000)) << "set " << set;
         EXPECT_EQ(Corner(boardBackground[1]), PictureColour(base + (set % 2 ? 1000 : 1005))) << "set " << set;
         EXPECT_EQ(Corner(backgroundSurface), PictureColour(base + 1001)) << "set " << set;
+        EXPECT_EQ(Corner(nextPairBackdrop), PictureColour(base + 1002)) << "set " << set;
+        EXPECT_EQ(Corner(characterSheet), PictureColour(5000 + set)) << "set " << set;
     }
 };
 
@@ -342,9 +359,11 @@ TEST_F(LevelArtTest, EachLevelLoadsItsPicturesAndTheRightBoardFallsBackToTheLeft
         level = l;
         StartRound(false);
         ExpectArtOf(l - 1);
-        // The boards show their new background at once.
+        // The boards, the next-pair boxes and the portrait show the level at once.
         EXPECT_EQ(FrameAt(boardRect[0], 0, 0), Corner(boardBackground[0]));
         EXPECT_EQ(FrameAt(boardRect[1], 0, 0), Corner(boardBackground[1]));
+        EXPECT_EQ(FrameAt(nextPairRect[0], 0, 0), Corner(nextPairBackdrop));
+        EXPECT_EQ(FrameAt(portraitRect, 0, 0), PictureColour(5000 + l - 1));
     }
 }
 
