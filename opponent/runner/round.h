@@ -13,8 +13,8 @@ struct RoundResult {
     int32_t seeThroughSent[2]; // candies sent to the other board, cancelled ones included
 };
 
-// The ladder's levels 1..12, as the match flow's level table has them. False for
-// any other level.
+// The ladder's levels 1..12 from the match flow's level table. False for any other
+// level, the tutorial's included.
 bool RunnerLevel(int level, LevelRecord *out);
 
 // Once, after SDL and the video layer are up: the board, preview, character and score
