@@ -31,12 +31,20 @@ enum {
     CandySweepPoints = 100,
 };
 
-// Index = choice; entry 0 stands in for a divisor that is none of the four.
+// What each handicap choice 1..4 gives the player who takes it.
+struct Handicap {
+    int32_t divisor;         // seeThroughDivisor
+    int16_t dropSpeed;       // the levelRecord's dropSpeed
+    int32_t startSeeThrough; // candies that fall before the first pair; no hints with any
+    int animation;           // of the cursor while it rests on this choice
+};
+
+// Index = choice; entry 0, the middle choice again, answers for a cursor off the four.
 static const Handicap handicaps[5] = {
     {90, 7, 10, 1}, {50, 15, 0, 0}, {70, 9, 0, 0}, {90, 7, 10, 1}, {110, 4, 20, 2},
 };
 
-const Handicap &HandicapChoice(int choice) { return handicaps[choice >= 1 && choice <= 4 ? choice : 0]; }
+static const Handicap &HandicapChoice(int choice) { return handicaps[choice >= 1 && choice <= 4 ? choice : 0]; }
 
 static int ChoiceForDivisor(int32_t divisor)
 {

@@ -20,12 +20,3 @@ void AwardTimeBonus(int player);
 int32_t RoundSeconds(void);
 // The time bonus of a round that lasted the given whole seconds.
 int32_t TimeBonus(int32_t seconds);
-
-// The handicap choices 1..4.
-struct Handicap {
-    int32_t divisor;         // seeThroughDivisor
-    int16_t dropSpeed;       // the levelRecord's dropSpeed
-    int32_t startSeeThrough; // candies that fall before the first pair; no hints with any
-    int animation;           // of the cursor while it rests on this choice
-};
-const Handicap &HandicapChoice(int choice);
