@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libxmp-dev libstb-dev fonts-dejavu-core \
-googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick"
+googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox"
 
 install_missing() {
     missing=""

@@ -93,3 +93,15 @@ void DrawPicture(SDL_Surface *dest, int number)
     SDL_BlitSurface(picture, &from, dest, &to);
     SDL_FreeSurface(picture);
 }
+
+void RequirePictureSize(const char *operation, int number, const SDL_Surface *picture,
+                        int width, int height)
+{
+    if (!picture || (picture->w >= width && picture->h >= height)) return;
+    const char *path = PicturePath(number);
+    char message[1024];
+    snprintf(message, sizeof message, "%s: %s is %d by %d pixels, needs at least %d by %d",
+             operation, path ? path : ResourcePath("PICT", number, ""), picture->w, picture->h,
+             width, height);
+    FatalError(message);
+}

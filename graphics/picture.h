@@ -14,3 +14,11 @@ bool PictureExists(int number);
 SDL_Surface *LoadPicture(int number, int depth);
 // Copies the picture to dest's clip origin; draws nothing when it is missing or dest is null.
 void DrawPicture(SDL_Surface *dest, int number);
+
+// The blitters read whatever size their callers name, so a picture smaller than its
+// readers expect (a damaged or modded file) would be read outside its pixels. Loaders
+// of pictures read that way call this right after loading: it ends the program with
+// "<operation>: <file> is W by H pixels, needs at least width by height" when the
+// picture is smaller. A missing picture (null) passes; its readers draw nothing.
+void RequirePictureSize(const char *operation, int number, const SDL_Surface *picture,
+                        int width, int height);

@@ -15,7 +15,9 @@
 #include "opponent/preview.h"
 #include "prefs/prefs.h"
 #include "screens/match.h"
+#include "screens/menu.h"
 #include "shell/clock.h"
+#include "shell/title.h"
 #include "video/keyboard.h"
 #include "video/present.h"
 
@@ -72,6 +74,8 @@ static void StartUp(void)
     if (!FrameSurface) FatalError("SDL_CreateRGBSurface failed");
     ApplyScalingSettings();
     SetFullscreen(fullscreen);
+    RunTitleScreen();
+    if (Music_Current() != 13) Music_Start(13);
 }
 
 // The background over one rectangle of the frame.
@@ -124,6 +128,7 @@ static void PauseSequence(void)
 bool MainLoopPass(void)
 {
     if (showMainMenu) {
+        ShowMainMenu();
         showMainMenu = false;
         if (quitRequested) return false;
     }
@@ -147,5 +152,7 @@ int RunProgram(void)
     StartUp();
     while (MainLoopPass()) {
     }
+    Music_Release();
+    SoundEffects_Shutdown();
     return 0;
 }
