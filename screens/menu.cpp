@@ -80,6 +80,8 @@ static const SDL_Rect catchBox[2] = {{30, 360, 110, 30}, {530, 360, 110, 30}};
 
 // ---------------------------------------------------------------- pure parts
 
+void ResetMenuItems(void) { memcpy(menuItems, itemTable, sizeof menuItems); }
+
 int MenuRestWeight(void) { return widescreen ? 150 : 192; }
 int MenuFloor(void) { return widescreen ? 420 : 480; }
 
@@ -211,7 +213,7 @@ static void ComposeMenu(void)
 static void OpenMenu(void)
 {
     if (Music_Current() != MenuMusic) Music_Start(MenuMusic);
-    memcpy(menuItems, itemTable, sizeof menuItems);
+    ResetMenuItems();
     for (int i = 0; i < MenuItemCount; i++) entryWeight[i] = MenuRestWeight();
     if (!widescreen) entryWeight[CreditsEntry] = 0;
     for (MenuZorad &z : zorads) z.state = FreeSlot;

@@ -15,6 +15,9 @@ enum { MenuItemCount = 8, MenuQuit = 7 };
 
 // The working copy of the item table, restored every time the menu opens.
 extern MenuItem menuItems[MenuItemCount];
+// Restores menuItems from the constant table (rects of picture 302); the opening
+// calls it before the widescreen layout replaces the rects.
+void ResetMenuItems(void);
 
 // The main loop runs this when showMainMenu is set. It returns once a game has been
 // set up and started, or with quitRequested set (the Quit entry or the window closed).

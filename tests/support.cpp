@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <vector>
 
+#include "prefs/prefs.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
+#include "video/present.h"
 
 #include <stb_image_write.h>
 
@@ -115,4 +118,49 @@ std::string FatalText(const std::string &message)
     // Escape every character a regular expression would read as an operator.
     static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
     return std::regex_replace(text, special, R"(\$&)");
+}
+
+void WriteSolidPicture(const TempResourceFolder &folder, int number, int w, int h,
+                       uint32_t colour)
+{
+    std::vector<uint8_t> rgb((size_t)w * h * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = (uint8_t)(colour >> 16);
+        rgb[i + 1] = (uint8_t)(colour >> 8);
+        rgb[i + 2] = (uint8_t)colour;
+    }
+    folder.WritePNG(number, w, h, rgb.data());
+}
+
+void WriteSolidFont(const TempResourceFolder &folder, int number, const char *set,
+                    int glyphWidth, int height)
+{
+    const int spacing = 2, n = (int)strlen(set), step = 1 + glyphWidth + spacing;
+    const int w = spacing + n * step;
+    std::vector<uint8_t> rgb((size_t)w * height * 3, 255);
+    auto black = [&](int x, int y) { memset(&rgb[((size_t)y * w + x) * 3], 0, 3); };
+    for (int i = 0; i < n; i++) {
+        int marker = spacing + i * step;
+        black(marker, height - 1);
+        for (int y = 0; y < height - 1; y++)
+            for (int x = 0; x < glyphWidth; x++) black(marker + 1 + spacing / 2 + x, y);
+    }
+    folder.WritePNG(number, w, height, rgb.data());
+}
+
+void OpenTestWindow(void)
+{
+    SDL_CreateWindowAndRenderer(640, widescreen ? 360 : 480, 0, &gameWindow, &gameRenderer);
+    FrameSurface = SDL_CreateRGBSurface(0, 640, 480, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ApplyScalingSettings();
+}
+
+void CloseTestWindow(void)
+{
+    if (gameRenderer) SDL_DestroyRenderer(gameRenderer);
+    if (gameWindow) SDL_DestroyWindow(gameWindow);
+    if (FrameSurface) SDL_FreeSurface(FrameSurface);
+    gameRenderer = nullptr;
+    gameWindow = nullptr;
+    FrameSurface = nullptr;
 }

@@ -44,5 +44,18 @@ class TempResourceFolder {
     char savedPrefix[512];
 };
 
+// A PNG picture of one colour (0xRRGGBB).
+void WriteSolidPicture(const TempResourceFolder &folder, int number, int w, int h,
+                       uint32_t colour);
+// A font picture for the character set: every glyph solid black, glyphWidth wide and
+// height - 1 rows tall, spacing 2, with its markers in the bottom row.
+void WriteSolidFont(const TempResourceFolder &folder, int number, const char *set,
+                    int glyphWidth, int height);
+
+// A window, renderer and FrameSurface on SDL's current (dummy) video driver, as the
+// shell makes them: 640 wide, 360 or 480 high as the widescreen setting asks.
+void OpenTestWindow(void);
+void CloseTestWindow(void);
+
 // The exact text FatalError writes for a message, as a regular expression.
 std::string FatalText(const std::string &message);

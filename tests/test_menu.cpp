@@ -1,0 +1,320 @@
+// test_menu.cpp -- the main menu: hit test, glow, pointer row, catches, layouts and choosing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "graphics/font.h"
+#include "prefs/prefs.h"
+#include "screens/menu.h"
+#include "shell/clock.h"
+#include "shell/shell.h"
+#include "support.h"
+#include "video/present.h"
+
+namespace {
+
+MPoint At(int v, int h) { return {(int16_t)v, (int16_t)h}; }
+
+class MenuRules : public testing::Test {
+  protected:
+    bool savedWide = widescreen;
+    void SetUp() override { ResetMenuItems(); }
+    void TearDown() override { widescreen = savedWide; }
+};
+
+TEST_F(MenuRules, HitTestFindsTheEntryUnderThePointerThatCanBeChosen)
+{
+    widescreen = false;
+    struct Case {
+        int v, h, entry;
+    } cases[] = {
+        {455, 418, MenuQuit}, // the middle of Quit
+        {433, 390, MenuQuit}, // its top-left corner is inside
+        {476, 445, MenuQuit}, // its last row and column
+        {477, 418, -1},       // bottom and right are outside
+        {455, 446, -1},
+        {250, 300, -1}, // "One Player Game": not built into the menu yet
+        {180, 300, -1}, // "Tutorial Mode": its screen does not exist yet
+        {20, 20, -1},   // the margin
+        {-5, 418, -1},
+    };
+    for (const Case &c : cases) EXPECT_EQ(MenuHitTest(At(c.v, c.h)), c.entry) << c.v << "," << c.h;
+}
+
+TEST_F(MenuRules, GlowDimsTowardFullBrightnessAndBackToRestInStepsOfSix)
+{
+    struct Case {
+        int weight;
+        bool pointed;
+        int rest, next;
+    } cases[] = {
+        {150, true, 150, 144}, {5, true, 150, 0},    {0, true, 150, 0},
+        {0, false, 150, 6},    {146, false, 150, 150}, {150, false, 150, 150},
+        {0, false, 192, 6},    {190, false, 192, 192},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NextGlowWeight(c.weight, c.pointed, c.rest), c.next)
+            << c.weight << (c.pointed ? " pointed" : " resting");
+    widescreen = true;
+    EXPECT_EQ(MenuRestWeight(), 150);
+    widescreen = false;
+    EXPECT_EQ(MenuRestWeight(), 192);
+}
+
+TEST_F(MenuRules, PointerRowIsClampedToTwentyRowsAboveTheFloor)
+{
+    struct Case {
+        bool wide;
+        int row, clamped;
+    } cases[] = {
+        {true, 399, 399}, {true, 400, 400}, {true, 401, 400},  {true, 30000, 400},
+        {true, -40, -40}, {false, 460, 460}, {false, 479, 460}, {false, 419, 419},
+    };
+    for (const Case &c : cases) {
+        widescreen = c.wide;
+        EXPECT_EQ(ClampPointerRow((int16_t)c.row), c.clamped) << c.row << " wide " << c.wide;
+    }
+    widescreen = true;
+    EXPECT_EQ(MenuFloor(), 420);
+    widescreen = false;
+    EXPECT_EQ(MenuFloor(), 480);
+}
+
+TEST_F(MenuRules, APointerLowInTheMarginAndBesideTheCandyCatchesIt)
+{
+    const MRect candy = {396, 50, 420, 74}; // landed on the widescreen floor
+    struct Case {
+        int v, h;
+        bool caught;
+    } cases[] = {
+        {400, 60, true},  // at the lowest row the pointer can have, over the candy
+        {360, 60, true},  // the top of the band
+        {359, 60, false}, // above it
+        {400, 20, true},  // left - 30
+        {400, 19, false},
+        {400, 84, true}, // right + 10
+        {400, 85, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PointerCatches(At(c.v, c.h), &candy, 420), c.caught) << c.v << "," << c.h;
+    // The rule can be met at all: a pointer at the bottom of the window counts as on
+    // the lowest allowed row, which lies in the band.
+    widescreen = true;
+    EXPECT_TRUE(PointerCatches(At(ClampPointerRow(419), 60), &candy, MenuFloor()));
+    widescreen = false;
+    const MRect low = {456, 50, 480, 74};
+    EXPECT_TRUE(PointerCatches(At(ClampPointerRow(479), 60), &low, MenuFloor()));
+}
+
+// The whole menu on the dummy video driver, with a clock that runs a script of input
+// events as it passes given ticks. A quit event at the end keeps a faulty menu from
+// running for ever and tells whether the menu ended before it.
+uint32_t scriptMs;
+struct Step {
+    int32_t tick;
+    std::function<void()> action;
+};
+std::vector<Step> script;
+size_t nextStep;
+bool windowClosedByScript;
+
+uint32_t ScriptNow(void) { return scriptMs; }
+void ScriptSleep(uint32_t ms)
+{
+    scriptMs += ms ? ms : 1;
+    while (nextStep < script.size() && RawTicks() >= script[nextStep].tick)
+        script[nextStep++].action();
+}
+
+void Push(const SDL_Event &e)
+{
+    SDL_Event copy = e;
+    SDL_PushEvent(&copy);
+}
+
+int pointerX, pointerY; // a button event carries the pointer's place, as SDL's do
+
+void MovePointer(int x, int y)
+{
+    pointerX = x;
+    pointerY = y;
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = mouseButtonDown ? SDL_BUTTON_LMASK : 0;
+    Push(e);
+}
+
+void Button(bool down)
+{
+    SDL_Event e = {};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = pointerX;
+    e.button.y = pointerY;
+    Push(e);
+}
+
+void CloseWindow(void)
+{
+    windowClosedByScript = true;
+    SDL_Event e = {};
+    e.type = SDL_QUIT;
+    Push(e);
+}
+
+class MenuRun : public testing::Test {
+  protected:
+    TempResourceFolder folder;
+    bool savedWide = widescreen;
+    int32_t start = 0;
+
+    void SetUp() override
+    {
+        scriptMs = 20000;
+        SetTimeSource(ScriptNow, ScriptSleep);
+        script.clear();
+        nextStep = 0;
+        windowClosedByScript = false;
+        MovePointer(0, 0); // the last test's pointer must not linger over an entry
+        start = RawTicks();
+    }
+    void TearDown() override
+    {
+        CloseTestWindow();
+        widescreen = savedWide;
+        quitRequested = false;
+        mouseButtonDown = 0;
+        SetFrameBrightness(1.0f);
+        SetTimeSource(nullptr, nullptr);
+    }
+    void Open(bool wide, uint32_t pictureColour)
+    {
+        widescreen = wide;
+        WriteSolidPicture(folder, 302, 640, 480, pictureColour);
+        WriteSolidFont(folder, 250, fontCharacterSets[0], 5, 12);
+        LoadFont(GetFont(250), 250, fontCharacterSets[0]);
+        OpenTestWindow();
+    }
+    // Steps at ticks after the start; the opening's fade-in takes about 40 ticks.
+    void At(int32_t ticks, std::function<void()> action) { script.push_back({start + ticks, action}); }
+    uint32_t FrameRGB(int x, int y) { return Pixel32At(FrameSurface, x, y) & 0xFFFFFF; }
+};
+
+TEST_F(MenuRun, ClickingQuitEndsTheMenuFadedOutWithQuitRequested)
+{
+    Open(false, 0x808080);
+    At(60, [] { MovePointer(418, 455); });
+    At(70, [] { Button(true); });
+    At(400, CloseWindow);
+    ShowMainMenu();
+    EXPECT_FALSE(windowClosedByScript);
+    EXPECT_TRUE(quitRequested);
+    EXPECT_EQ(focusRegainedHook, DoNothingHook);
+    EXPECT_EQ(FrameBrightness(), 0.0f);
+}
+
+TEST_F(MenuRun, PointerBelowTheLowestRowCountsAsOnIt)
+{
+    // Row 479 lies below Quit (rows 433..476); clamped to 460 it is on it.
+    Open(false, 0x808080);
+    At(60, [] { MovePointer(418, 479); });
+    At(70, [] { Button(true); });
+    At(400, CloseWindow);
+    ShowMainMenu();
+    EXPECT_FALSE(windowClosedByScript);
+}
+
+TEST_F(MenuRun, ClosingTheWindowEndsTheMenu)
+{
+    Open(true, 0x808080);
+    At(60, CloseWindow);
+    ShowMainMenu();
+    EXPECT_TRUE(quitRequested);
+    EXPECT_EQ(focusRegainedHook, DoNothingHook);
+    quitRequested = true; // a menu asked to open after a quit returns at once
+    int32_t before = RawTicks();
+    ShowMainMenu();
+    EXPECT_EQ(RawTicks(), before);
+}
+
+TEST_F(MenuRun, AChoiceNeedsThePointerOverTheEntryInThePreviousFrame)
+{
+    // Pointer and button arrive together; the button is up again one tick later,
+    // before the frame that could have chosen.
+    Open(false, 0x808080);
+    At(60, [] {
+        MovePointer(418, 455);
+        Button(true);
+    });
+    At(61, [] { Button(false); });
+    At(120, CloseWindow);
+    ShowMainMenu();
+    EXPECT_TRUE(windowClosedByScript);
+}
+
+TEST_F(MenuRun, TheSameClickHeldOnChooses)
+{
+    Open(false, 0x808080);
+    At(60, [] {
+        MovePointer(418, 455);
+        Button(true);
+    });
+    At(120, CloseWindow);
+    ShowMainMenu();
+    EXPECT_FALSE(windowClosedByScript);
+}
+
+TEST_F(MenuRun, AClickStillHeldWhenTheMenuOpensChoosesNothing)
+{
+    Open(false, 0x808080);
+    MovePointer(418, 455);
+    Button(true);
+    At(100, [] { Button(false); });
+    At(220, CloseWindow);
+    ShowMainMenu();
+    EXPECT_TRUE(windowClosedByScript);
+}
+
+TEST_F(MenuRun, ThePointedEntryGlowsToFullBrightnessAndTheOthersRest)
+{
+    Open(false, 0x808080);
+    At(60, [] { MovePointer(418, 455); });
+    At(120, CloseWindow); // 60 frames: the glow needs 32
+    ShowMainMenu();
+    EXPECT_EQ(FrameRGB(418, 455), 0x808080u);  // Quit, weight 0
+    EXPECT_EQ(FrameRGB(300, 250), 0x202020u);  // One Player Game at rest, weight 192
+    EXPECT_EQ(FrameRGB(400, 30), 0x7D7D7Du);   // Credits, held at weight 6 in 4:3
+    EXPECT_EQ(FrameRGB(320, 140), 0x808080u);  // outside every entry: the picture
+}
+
+TEST_F(MenuRun, WidescreenDrawsTheTextsInGradedColours)
+{
+    Open(true, 0x808080);
+    At(60, CloseWindow);
+    ShowMainMenu();
+    const FontRecord *font = GetFont(250);
+    for (int i = 0; i < MenuItemCount; i++) {
+        const MRect &r = menuItems[i].rect;
+        EXPECT_EQ(r.top, 209 + 24 * i);
+        EXPECT_EQ(r.left, 225);
+        EXPECT_EQ(r.bottom, 237 + 24 * i);
+        EXPECT_EQ(r.right, 225 + TextWidth(font, menuItems[i].text));
+    }
+    // Entry 1 at rest (weight 150): its first glyph in the first colour, its last in
+    // the last, each channel times 106 / 256.
+    auto rested = [](int r, int g, int b) {
+        return (uint32_t)((r * 106 >> 8) << 16 | (g * 106 >> 8) << 8 | (b * 106 >> 8));
+    };
+    const int glyph = 5, row = 215 + 24 + 3;
+    int n = (int)strlen(menuItems[1].text);
+    EXPECT_EQ(FrameRGB(225 + 1, row), rested(35, 31, 240));
+    EXPECT_EQ(FrameRGB(225 + (n - 1) * glyph + 1, row), rested(81, 237, 252));
+    // The picture's top band moves down by 70 rows; the rest of it is gone.
+    EXPECT_EQ(FrameRGB(320, 100), 0x808080u);
+    EXPECT_EQ(FrameRGB(320, 60), 0u);
+}
+
+} // namespace
