@@ -68,6 +68,7 @@ static int spawnCountdown;
 static int32_t nextFrameTick;
 static int32_t frameStep;
 static int shownCursor;
+static uint32_t pressesSeen; // mousePressCount at the previous frame's choice test
 // Per margin: the columns candies may draw on, so fragments never cut into the
 // entries, and the catch count with the brightness of its COMBO and MISS texts.
 static SDL_Rect marginClip[2];
@@ -231,6 +232,7 @@ static void OpenMenu(void)
     spawnCountdown = SpawnFrames;
     pointedEntry = -1;
     shownCursor = -1;
+    pressesSeen = mousePressCount;
 }
 
 // ---------------------------------------------------------------- the margins
@@ -428,11 +430,20 @@ static void PaceFrame(void)
     frameStep = 1;
 }
 
+// The button held now, or a click that came and went since the last frame.
+static bool ButtonPressed(void)
+{
+    bool held = MouseButtonHeld();
+    bool clicked = mousePressCount != pressesSeen;
+    pressesSeen = mousePressCount;
+    return held || clicked;
+}
+
 // Returns the chosen entry, or -1 once quitRequested is set.
 static int RunMenuFrames(void)
 {
     for (;;) {
-        if (pointedEntry >= 0 && MouseButtonHeld()) return pointedEntry;
+        if (ButtonPressed() && pointedEntry >= 0) return pointedEntry;
         if (quitRequested) return -1;
         nextFrameTick += frameStep;
         for (MRect &area : changedArea) ClearArea(&area);

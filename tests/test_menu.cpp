@@ -267,6 +267,19 @@ TEST_F(MenuRun, TheSameClickHeldOnChooses)
     EXPECT_FALSE(windowClosedByScript);
 }
 
+TEST_F(MenuRun, AClickShorterThanAFrameStillChooses)
+{
+    Open(false, 0x808080);
+    At(60, [] { MovePointer(418, 455); });
+    At(70, [] {
+        Button(true);
+        Button(false);
+    });
+    At(120, CloseWindow);
+    ShowMainMenu();
+    EXPECT_FALSE(windowClosedByScript);
+}
+
 TEST_F(MenuRun, AClickStillHeldWhenTheMenuOpensChoosesNothing)
 {
     Open(false, 0x808080);

@@ -13,6 +13,7 @@ SDL_Rect widescreenBand = {0, 60, 640, 360};
 SDL_Palette *greyPalette;
 bool windowFocused = true;
 int mouseButtonDown;
+uint32_t mousePressCount;
 
 static SDL_Texture *frameTexture;  // 640x480 RGB888, recreated by every ApplyScalingSettings
 static float frameBrightness = 1.0f; // below 1 darkens the presented frame (fades)
@@ -227,7 +228,10 @@ int EventFilter(void *, SDL_Event *event)
         mouseButtonDown = event->motion.state & 1;
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event->button.button == SDL_BUTTON_LEFT) mouseButtonDown = 1;
+        if (event->button.button == SDL_BUTTON_LEFT) {
+            mouseButtonDown = 1;
+            mousePressCount++;
+        }
         StoreMousePosition(event->button.x, event->button.y);
         break;
     case SDL_MOUSEBUTTONUP:

@@ -15,6 +15,9 @@ extern SDL_Rect widescreenBand;
 extern SDL_Palette *greyPalette;
 extern bool windowFocused;
 extern int mouseButtonDown;
+// Left-button presses seen so far. A click shorter than a frame is pressed and released
+// between two looks at mouseButtonDown; the menu compares this count to still see it.
+extern uint32_t mousePressCount;
 
 // Start-up, before the preferences: event filter, grey palette, cursors.
 void InitVideoLayer(void);
