@@ -10,6 +10,8 @@
 #include "graphics/blit.h"
 #include "graphics/font.h"
 #include "graphics/picture.h"
+#include "opponent/character.h"
+#include "opponent/preview.h"
 #include "prefs/prefs.h"
 #include "screens/match.h"
 #include "shell/clock.h"
@@ -36,6 +38,7 @@ static const SharedPicture sharedPictures[] = {
     {206, &blastWeights, 14 * 72, 72},
     {203, &bigGlyphs, 41 * 16, 32}, // 41 glyphs of 16 x 32
     {204, &bigGlyphMask, 41 * 16, 32},
+    {1002, &nextPairBackdrop, 32, 72},
 };
 
 static void CheckSharedPictureSizes(void)
@@ -60,9 +63,11 @@ void LoadEverything(void)
     if (backgroundSurface) SDL_FreeSurface(backgroundSurface);
     backgroundSurface = LoadPicture(1001, 32);
     LoadBoardPictures();
+    InitPreview();
     InitScoreDisplay();
     CheckSharedPictureSizes();
     InitSeeThroughIndicator();
+    InitCharacter();
     PlaceLevelIndicator();
     ResetGameClock();
     PlaceBoards();

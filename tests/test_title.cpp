@@ -10,6 +10,8 @@
 #include "game/seethrough.h"
 #include "graphics/blit.h"
 #include "graphics/font.h"
+#include "opponent/character.h"
+#include "opponent/preview.h"
 #include "prefs/prefs.h"
 #include "screens/match.h"
 #include "shell/clock.h"
@@ -28,6 +30,7 @@ struct PictureSize {
 const PictureSize sharedPictures[] = {
     {1001, 640, 480}, {1000, 144, 288}, {1005, 144, 288}, {200, 672, 264}, {201, 672, 264},
     {202, 672, 264},  {205, 1008, 72},  {206, 1008, 72},  {203, 656, 32},  {204, 656, 32},
+    {1002, 32, 72},
 };
 
 void FreeSurface(SDL_Surface **s)
@@ -57,7 +60,7 @@ class LoadingTest : public testing::Test {
         SDL_Surface **loaded[] = {&backgroundSurface, &boardBackground[0], &boardBackground[1],
                                   &zoradSheet, &zoradMask, &tintMask, &blastSheet,
                                   &blastWeights, &bigGlyphs, &bigGlyphMask, &scoreSurface,
-                                  &indicatorSurface};
+                                  &indicatorSurface, &nextPairBackdrop};
         for (SDL_Surface **s : loaded) FreeSurface(s);
     }
     // The path the child process of a death test gives: its folder has another name.
@@ -93,6 +96,9 @@ TEST_F(LoadingTest, LaysOutThePlayScreenAndPreparesEverySurface)
         {"scoreRect 0", scoreRect[0], {398, 76, 430, 220}},
         {"scoreRect 1", scoreRect[1], {398, 416, 430, 560}},
         {"levelRect", levelRect, {291, 288, 323, 352}},
+        {"nextPairRect 0", nextPairRect[0], {102, 276, 174, 308}},
+        {"nextPairRect 1", nextPairRect[1], {102, 328, 174, 360}},
+        {"portraitRect", portraitRect, {208, 288, 272, 352}},
     };
     for (const Expected &e : layout) EXPECT_TRUE(SameRect(e.actual, e.want)) << e.name;
     for (int p = 0; p < 2; p++) {
