@@ -201,15 +201,21 @@ class MenuRun : public testing::Test {
     // Steps at ticks after the start; the opening's fade-in takes about 40 ticks.
     void At(int32_t ticks, std::function<void()> action) { script.push_back({start + ticks, action}); }
     uint32_t FrameRGB(int x, int y) { return Pixel32At(FrameSurface, x, y) & 0xFFFFFF; }
+    // The pointer rests at (x, y) and presses the button ten frames later; the window
+    // closes long after, in case nothing was chosen.
+    void ClickAt(int x, int y)
+    {
+        At(60, [x, y] { MovePointer(x, y); });
+        At(70, [] { Button(true); });
+        At(400, CloseWindow);
+        ShowMainMenu();
+    }
 };
 
 TEST_F(MenuRun, ClickingQuitEndsTheMenuFadedOutWithQuitRequested)
 {
     Open(false, 0x808080);
-    At(60, [] { MovePointer(418, 455); });
-    At(70, [] { Button(true); });
-    At(400, CloseWindow);
-    ShowMainMenu();
+    ClickAt(418, 455);
     EXPECT_FALSE(windowClosedByScript);
     EXPECT_TRUE(quitRequested);
     EXPECT_EQ(focusRegainedHook, DoNothingHook);
@@ -220,10 +226,7 @@ TEST_F(MenuRun, PointerBelowTheLowestRowCountsAsOnIt)
 {
     // Row 479 lies below Quit (rows 433..476); clamped to 460 it is on it.
     Open(false, 0x808080);
-    At(60, [] { MovePointer(418, 479); });
-    At(70, [] { Button(true); });
-    At(400, CloseWindow);
-    ShowMainMenu();
+    ClickAt(418, 479);
     EXPECT_FALSE(windowClosedByScript);
 }
 

@@ -54,12 +54,7 @@ class PresentTest : public testing::Test {
     }
     void TearDown() override
     {
-        if (gameRenderer) SDL_DestroyRenderer(gameRenderer);
-        if (gameWindow) SDL_DestroyWindow(gameWindow);
-        if (FrameSurface) SDL_FreeSurface(FrameSurface);
-        gameRenderer = nullptr;
-        gameWindow = nullptr;
-        FrameSurface = nullptr;
+        CloseTestWindow();
         widescreen = savedWide;
         crispUpscaling = savedCrisp;
         SetFrameBrightness(1.0f);

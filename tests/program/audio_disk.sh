@@ -3,10 +3,8 @@
 # SDL's disk audio driver as non-silent 16-bit stereo at 44100 Hz. Until the title screen
 # plays music, the probe program stands in for the game.
 #   audio_disk.sh FIZZBANE BUILD-FOLDER
-if [ -z "${UNDER_XVFB:-}" ]; then
-    UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
-fi
 . "$(dirname "$0")/common.inc"
+under_xvfb "$0" "$@"
 PROBE=$2/tests/audio_probe
 [ -x "$PROBE" ] || fail "no audio probe in $2/tests"
 fresh_home

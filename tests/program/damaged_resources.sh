@@ -4,10 +4,8 @@
 # letting the blitters read outside the picture. The fatal-error box blocks until the
 # test kills the program.
 #   damaged_resources.sh FIZZBANE BUILD-FOLDER
-if [ -z "${UNDER_XVFB:-}" ]; then
-    UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
-fi
 . "$(dirname "$0")/common.inc"
+under_xvfb "$0" "$@"
 GAME=$1
 BUILD=$2
 fresh_home

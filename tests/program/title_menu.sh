@@ -4,10 +4,8 @@
 # follows, the entry under the pointer glows, a click on "Quit" ends the program with
 # status 0, and the music reached the audio device.
 #   title_menu.sh FIZZBANE BUILD-FOLDER
-if [ -z "${UNDER_XVFB:-}" ]; then
-    UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
-fi
 . "$(dirname "$0")/common.inc"
+under_xvfb "$0" "$@"
 GAME=$1
 BUILD=$2
 fresh_home

@@ -2,10 +2,8 @@
 # window.sh -- the real program opens its titled window, presents frames without spinning
 # a core, and ends with status 0 when the window is closed.
 #   window.sh FIZZBANE BUILD-FOLDER
-if [ -z "${UNDER_XVFB:-}" ]; then
-    UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
-fi
 . "$(dirname "$0")/common.inc"
+under_xvfb "$0" "$@"
 GAME=$1
 BUILD=$2
 fresh_home
