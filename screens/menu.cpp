@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "game/board.h"
 #include "game/draw.h"
 #include "game/fragments.h"
 #include "game/random.h"
@@ -13,6 +14,7 @@
 #include "graphics/font.h"
 #include "graphics/picture.h"
 #include "prefs/prefs.h"
+#include "screens/match.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "video/present.h"
@@ -47,8 +49,12 @@ static const MenuItem itemTable[MenuItemCount] = {
 
 // The tutorial, the high scores, the controls dialog and the credits are not part of
 // the game yet: their entries are drawn but cannot be pointed at or chosen.
-static const bool entryAvailable[MenuItemCount] = {false, false, false, false,
+static const bool entryAvailable[MenuItemCount] = {false, true,  true,  true,
                                                    false, false, false, true};
+
+// Who plays the left and the right board in the games of entries 1, 2 and 3.
+static const int8_t gameControls[3][2] = {
+    {Keyboard, Computer}, {Keyboard, Keyboard}, {Keyboard, Absent}};
 
 MenuItem menuItems[MenuItemCount];
 
@@ -481,5 +487,11 @@ void ShowMainMenu(void)
     if (choice <= 3) SoundEffects_PlayCentred(SndGameStart);
     CloseMenu();
     FadeOut();
-    if (choice == MenuQuit) quitRequested = true;
+    if (choice == MenuQuit) {
+        quitRequested = true;
+        return;
+    }
+    SetUpGame(gameControls[choice - 1][0], gameControls[choice - 1][1]);
+    StartRound(true);
+    FadeIn();
 }

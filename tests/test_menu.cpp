@@ -34,7 +34,12 @@ TEST_F(MenuRules, HitTestFindsTheEntryUnderThePointerThatCanBeChosen)
         {476, 445, MenuQuit}, // its last row and column
         {477, 418, -1},       // bottom and right are outside
         {455, 446, -1},
-        {250, 300, -1}, // "One Player Game": not built into the menu yet
+        {250, 300, 1}, // the games
+        {320, 300, 2},
+        {390, 300, 3},
+        {427, 300, 3}, // Solitaire's last row
+        {428, 300, -1}, // the gap above "High Scores"
+        {429, 300, -1}, // "High Scores": its screen does not exist yet
         {180, 300, -1}, // "Tutorial Mode": its screen does not exist yet
         {20, 20, -1},   // the margin
         {-5, 418, -1},
