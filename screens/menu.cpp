@@ -133,12 +133,6 @@ static void AddChanged(int area, const MRect *r)
     UnionMRect(&a, r, &a);
 }
 
-static void FillBlack(SDL_Surface *s, const MRect *r)
-{
-    SDL_Rect rect;
-    SDL_FillRect(s, SDLRectFromMRect(r, &rect), 0);
-}
-
 static void RequestMenuRepaint(void) { repaintWhole = true; }
 
 static void ShowCursorKind(int kind)
@@ -181,7 +175,7 @@ static SDL_Surface *LoadMenuPicture(void)
     // Without the picture the entries are still there to point at, on black.
     SDL_Rect whole = {0, 0, 640, 480};
     p = SDLU_InitSurface(&whole, 32);
-    SDL_FillRect(p, nullptr, 0);
+    SDLU_FillBlack(p, nullptr);
     return p;
 }
 
@@ -203,10 +197,10 @@ static void ComposeMenu(void)
     SDL_Rect whole = {0, 0, 640, 480};
     menuSurface = SDLU_InitSurface(&whole, 32);
     if (widescreen) {
-        SDL_FillRect(menuSurface, nullptr, 0);
+        SDLU_FillBlack(menuSurface, nullptr);
         SDL_Rect band = {0, 0, 640, 150}, to = {0, 70, 640, 150};
         BlitSurface(menuPicture, &band, menuSurface, &to);
-        SDL_FillRect(menuPicture, nullptr, 0);
+        SDLU_FillBlack(menuPicture, nullptr);
         DrawWideEntries();
     } else {
         BlitSurface(menuPicture, nullptr, menuSurface, nullptr);
@@ -272,7 +266,7 @@ static const int burstFragments[6] = {-3, -2, -1, 1, 2, 3};
 static void EraseZorad(MenuZorad &z)
 {
     if (z.state == Falling) {
-        FillBlack(menuSurface, &z.rect);
+        SDLU_FillBlack(menuSurface, &z.rect);
         AddChanged(z.side, &z.rect);
         int16_t drop = (int16_t)(6 + z.rect.bottom / 20);
         OffsetMRect(&z.rect, 0, drop);
@@ -281,10 +275,10 @@ static void EraseZorad(MenuZorad &z)
     if (z.state < 2) return;
     for (int fragment : burstFragments) {
         MRect r = FragmentRect(z, fragment, z.state - 2);
-        FillBlack(menuSurface, &r);
+        SDLU_FillBlack(menuSurface, &r);
         AddChanged(z.side, &r);
     }
-    FillBlack(menuSurface, &z.rect);
+    SDLU_FillBlack(menuSurface, &z.rect);
     AddChanged(z.side, &z.rect);
 }
 
@@ -341,10 +335,11 @@ static void DrawCatchBox(int side)
 {
     if (comboBrightness[side] == 0 && missBrightness[side] == 0) return;
     const SDL_Rect &box = catchBox[side];
-    SDL_FillRect(menuSurface, &box, 0);
     MRect boxRect;
-    AddChanged(side, MRectFromSDLRect(&box, &boxRect));
-    SDL_SetClipRect(menuSurface, &box);
+    MRectFromSDLRect(&box, &boxRect);
+    SDLU_FillBlack(menuSurface, &boxRect);
+    AddChanged(side, &boxRect);
+    SDLU_SetClip(menuSurface, &box);
     SDLU_AcquireSurface(menuSurface);
     if (missBrightness[side] > 1) {
         int v = missBrightness[side];
@@ -367,7 +362,7 @@ static void DrawCatchBox(int side)
         }
     }
     SDLU_ReleaseSurface(menuSurface);
-    SDL_SetClipRect(menuSurface, nullptr);
+    SDLU_SetClip(menuSurface, nullptr);
 }
 
 // ================================================================ one menu frame
@@ -377,22 +372,22 @@ static void AnimateMargins(MPoint pointer)
 {
     SpawnZorad();
     for (int side = 0; side < 2; side++) {
-        SDL_SetClipRect(menuSurface, &marginClip[side]);
+        SDLU_SetClip(menuSurface, &marginClip[side]);
         for (MenuZorad &z : zorads)
             if (z.side == side && z.state != FreeSlot) EraseZorad(z);
     }
-    SDL_SetClipRect(menuSurface, nullptr);
+    SDLU_SetClip(menuSurface, nullptr);
     DrawCatchBox(0);
     DrawCatchBox(1);
     int floor = MenuFloor();
     SDLU_AcquireSurface(menuSurface);
     for (int side = 0; side < 2; side++) {
-        SDL_SetClipRect(menuSurface, &marginClip[side]);
+        SDLU_SetClip(menuSurface, &marginClip[side]);
         for (MenuZorad &z : zorads)
             if (z.side == side && z.state != FreeSlot) DrawZoradNow(z, pointer, floor);
     }
     SDLU_ReleaseSurface(menuSurface);
-    SDL_SetClipRect(menuSurface, nullptr);
+    SDLU_SetClip(menuSurface, nullptr);
 }
 
 static void GlowEntries(void)

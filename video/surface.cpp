@@ -161,3 +161,11 @@ void BlitSurface(SDL_Surface *source, const SDL_Rect *sourceRect, SDL_Surface *d
     }
     SDL_BlitSurface(source, sourceRect, dest, dp);
 }
+
+void SDLU_FillBlack(SDL_Surface *surface, const MRect *r)
+{
+    SDL_Rect rect;
+    SDL_FillRect(surface, r ? SDLRectFromMRect(r, &rect) : nullptr, 0);
+}
+
+void SDLU_SetClip(SDL_Surface *surface, const SDL_Rect *clip) { SDL_SetClipRect(surface, clip); }

@@ -36,6 +36,11 @@ SDL_Surface *CurrentSurface(void);
 
 void SDLU_GetPixel(SDL_Surface *surface, int x, int y, uint8_t rgb[3]);
 
+// Black over r (the whole surface when r is null), within the clip rectangle.
+void SDLU_FillBlack(SDL_Surface *surface, const MRect *r);
+// The clip rectangle every drawing routine keeps to; null restores the whole surface.
+void SDLU_SetClip(SDL_Surface *surface, const SDL_Rect *clip);
+
 // SDL's clipping blits; results are ignored as everywhere in the game.
 void BlitToFrame(SDL_Surface *source, const SDL_Rect *sourceRect, const SDL_Rect *destRect);
 void BlitSurface(SDL_Surface *source, const SDL_Rect *sourceRect, SDL_Surface *dest,

@@ -11,16 +11,20 @@ fresh_home
 cd "$BUILD" || fail "no build folder"
 reach_menu SDL_AUDIODRIVER=dummy
 choose_entry 1
-sleep 2.5
+sleep 2
 
+# Screenshots first, while the first pair is still high on the board.
 shot 0 60 640 420
+keep_shot start
+hold_key a 1
+shot 0 60 640 420
+keep_shot moved
+SCREEN=$T/start.png
 [ "$(art_set)" = 0 ] || fail "level 1 does not show the first picture set"
 board_shown 76 0 0 || fail "the player's board is not on screen"
 board_shown 416 0 5 || fail "the computer's board is not on screen"
 BEFORE=$(pair_column 76 0 0)
-hold_key a 1
-shot 0 60 640 420
-AFTER=$(pair_column 76 0 0)
+AFTER=$(SCREEN=$T/moved.png pair_column 76 0 0)
 echo "the left pair stood in column $BEFORE, after the left key in column $AFTER"
 [ "$BEFORE" -ge 2 ] && [ "$AFTER" = 0 ] || fail "the left key did not move the pair to the wall"
 

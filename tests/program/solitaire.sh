@@ -11,16 +11,20 @@ fresh_home
 cd "$BUILD" || fail "no build folder"
 reach_menu SDL_AUDIODRIVER=dummy
 choose_entry 3
-sleep 2.5
+sleep 2
 
+# Screenshots first, while the first pair is still high on the board.
 shot 0 60 640 420
+keep_shot start
+hold_key d 1.2
+shot 0 60 640 420
+keep_shot moved
+SCREEN=$T/start.png
 [ "$(art_set)" = 0 ] || fail "solitaire does not start in the first picture set"
 board_shown 248 0 0 || fail "the board is not in the middle of the screen"
 board_shown 416 0 5 && fail "a second board is on screen"
 BEFORE=$(pair_column 248 0 0)
-hold_key d 1.2
-shot 0 60 640 420
-AFTER=$(pair_column 248 0 0)
+AFTER=$(SCREEN=$T/moved.png pair_column 248 0 0)
 echo "the pair stood in column $BEFORE, after the right key in column $AFTER"
 [ "$BEFORE" -le 3 ] && [ "$AFTER" = 5 ] || fail "the right key did not move the pair to the wall"
 
