@@ -4,22 +4,9 @@
 # to the left wall, and closing the window ends the program with status 0.
 #   one_player.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
-under_xvfb "$0" "$@"
-GAME=$1
-BUILD=$2
-fresh_home
-cd "$BUILD" || fail "no build folder"
+begin_test "$0" "$@"
 reach_menu SDL_AUDIODRIVER=dummy
-choose_entry 1
-sleep 2
-
-# Screenshots first, while the first pair is still high on the board.
-shot 0 60 640 420
-keep_shot start
-hold_key a 1
-shot 0 60 640 420
-keep_shot moved
-SCREEN=$T/start.png
+start_and_steer 1 a 1
 [ "$(art_set)" = 0 ] || fail "level 1 does not show the first picture set"
 board_shown 76 0 0 || fail "the player's board is not on screen"
 board_shown 416 0 5 || fail "the computer's board is not on screen"

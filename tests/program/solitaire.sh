@@ -4,22 +4,9 @@
 # wall, and closing the window ends the program with status 0.
 #   solitaire.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
-under_xvfb "$0" "$@"
-GAME=$1
-BUILD=$2
-fresh_home
-cd "$BUILD" || fail "no build folder"
+begin_test "$0" "$@"
 reach_menu SDL_AUDIODRIVER=dummy
-choose_entry 3
-sleep 2
-
-# Screenshots first, while the first pair is still high on the board.
-shot 0 60 640 420
-keep_shot start
-hold_key d 1.2
-shot 0 60 640 420
-keep_shot moved
-SCREEN=$T/start.png
+start_and_steer 3 d 1.2
 [ "$(art_set)" = 0 ] || fail "solitaire does not start in the first picture set"
 board_shown 248 0 0 || fail "the board is not in the middle of the screen"
 board_shown 416 0 5 && fail "a second board is on screen"

@@ -5,11 +5,7 @@
 # status 0, and the music reached the audio device.
 #   title_menu.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
-under_xvfb "$0" "$@"
-GAME=$1
-BUILD=$2
-fresh_home
-cd "$BUILD" || fail "no build folder"
+begin_test "$0" "$@"
 RECORDING=$TEST_HOME/audio.raw
 reach_menu SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$RECORDING"
 

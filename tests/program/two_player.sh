@@ -4,11 +4,7 @@
 # window during the game ends the program with status 0.
 #   two_player.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
-under_xvfb "$0" "$@"
-GAME=$1
-BUILD=$2
-fresh_home
-cd "$BUILD" || fail "no build folder"
+begin_test "$0" "$@"
 reach_menu SDL_AUDIODRIVER=dummy
 choose_entry 2
 sleep 2

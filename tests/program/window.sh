@@ -3,11 +3,7 @@
 # a core, and ends with status 0 when the window is closed.
 #   window.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
-under_xvfb "$0" "$@"
-GAME=$1
-BUILD=$2
-fresh_home
-cd "$BUILD" || fail "no build folder"
+begin_test "$0" "$@"
 
 start_game SDL_AUDIODRIVER=dummy
 PID=$GAME_PID
