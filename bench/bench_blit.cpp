@@ -101,6 +101,7 @@ void BM_PresentFrame(benchmark::State &state)
     ApplyScalingSettings();
     for (auto _ : state) PresentFrame();
     SDL_FreeSurface(FrameSurface);
+    DestroyFrameTexture();
     SDL_DestroyRenderer(gameRenderer);
     SDL_DestroyWindow(gameWindow);
     FrameSurface = nullptr;

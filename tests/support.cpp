@@ -157,6 +157,7 @@ void OpenTestWindow(void)
 
 void CloseTestWindow(void)
 {
+    DestroyFrameTexture();
     if (gameRenderer) SDL_DestroyRenderer(gameRenderer);
     if (gameWindow) SDL_DestroyWindow(gameWindow);
     if (FrameSurface) SDL_FreeSurface(FrameSurface);

@@ -56,10 +56,16 @@ static void ApplyScalingToRenderer(void)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, crisp ? "0" : "best");
     SDL_RenderSetIntegerScale(gameRenderer, crisp ? SDL_TRUE : SDL_FALSE);
     // SDL takes the scale quality of a texture when it is created.
-    if (frameTexture) SDL_DestroyTexture(frameTexture);
+    DestroyFrameTexture();
     frameTexture = SDL_CreateTexture(gameRenderer, SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_STREAMING, 640, 480);
     SDL_RenderSetLogicalSize(gameRenderer, 640, LogicalHeight());
+}
+
+void DestroyFrameTexture(void)
+{
+    if (frameTexture) SDL_DestroyTexture(frameTexture);
+    frameTexture = nullptr;
 }
 
 void ApplyScalingSettings(void)

@@ -25,6 +25,9 @@ void InitVideoLayer(void);
 // the texture and the logical size.
 void ApplyScalingSettings(void);
 void SetFullscreen(bool on);
+// The texture goes with its renderer: whoever destroys the renderer (only tests do)
+// calls this first, so no later ApplyScalingSettings frees it a second time.
+void DestroyFrameTexture(void);
 
 // The window size the shell opens, from the display's usable area and the settings.
 void ComputeWindowSize(int usableWidth, int usableHeight, bool widescreen, bool crisp,
