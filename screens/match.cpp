@@ -175,7 +175,7 @@ static void LoadTwoPlayerLevels(void)
         levelRecord[p].hints = seeThroughDivisor[p] == 50 || seeThroughDivisor[p] == 70;
 }
 
-static void StartRoundClocks(void)
+void StartRoundClocks(void)
 {
     int32_t now = GameTicks();
     roundStartTime = now;

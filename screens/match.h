@@ -58,6 +58,9 @@ void SetUpGame(int leftControl, int rightControl);
 // A round at the current level, from the menu, the winner's sequence and the dialogs.
 // When the ladder has no such level the game ends through FinishLadder instead.
 void StartRound(bool playMusic);
+// The timers of a round start: roundStartTime, every player's step, fade, hint,
+// blink and steering times, the shimmer times. StartRound and the match runner.
+void StartRoundClocks(void);
 // Copies the level's entry into the player's levelRecord. False for an end marker,
 // and any level outside the table reads as one.
 bool LoadLevelRecord(int player, int level);

@@ -89,16 +89,8 @@ void StartRunnerRound(int leftLevel, int rightLevel)
     SeedRound(5);
     ResetBoards();
     StartCharacter(levelRecord[1].artSet);
-    int32_t now = GameTicks();
-    roundStartTime = now;
-    for (int p = 0; p < 2; p++) {
-        PlayerState &s = players[p];
-        s.stepTime = s.fadeTime = s.hintGlowTime = s.blinkTime = now;
-        nextActionTime[p] = now;
-        RestartPreview(p);
-    }
-    shimmerTime[0] = now;
-    shimmerTime[1] = now + 60;
+    StartRoundClocks();
+    for (int p = 0; p < 2; p++) RestartPreview(p);
 }
 
 void RunnerFrame(void)
