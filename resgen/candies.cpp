@@ -144,14 +144,14 @@ static RGB ShadeJelly(RGB base, float d, float gx, float gy, float y, float rimB
     float diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
     float hx = lx, hy = ly, hz = lz + 1;
     float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 28.0f);
+    float specular = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 28.0f);
     RGB shadow = Mix(Darken(base, 0.55f), HSV(0.72f, 0.5f, 0.35f), 0.25f);
     RGB c = Mix(shadow, Lighten(base, 0.12f), Clamp01(0.15f + 0.95f * diffuse));
     // Light passing through the candy brightens the rim opposite the light.
     float back = Clamp01(gy * 0.8f + gx * 0.4f) * (1 - u) * 0.55f;
     c = Mix(c, Lighten(base, 0.45f), back);
     c = Mix(c, Lighten(base, 0.1f), Clamp01((y - 12) / 24) * 0.15f);
-    c = Add(c, Scale({1, 1, 1}, spec * 0.55f));
+    c = Add(c, Scale({1, 1, 1}, specular * 0.55f));
     float outline = Clamp01(1.5f - t);
     RGB ink = rimBoost > 0 ? Mix(Lighten(base, 0.75f), RGB{1, 1, 1}, 0.5f) : Darken(base, 0.62f);
     return Mix(c, ink, outline * (rimBoost > 0 ? rimBoost : 1));

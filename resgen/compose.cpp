@@ -307,9 +307,9 @@ static int VoicingSample(Song &song, const std::vector<int> &voicing)
 {
     auto found = song.voicingSamples.find(voicing);
     if (found != song.voicingSamples.end()) return found->second;
-    ToneSpec spec = song.plan->chords;
-    spec.chord = voicing;
-    int sample = AddSample(song, MakeTone(spec), 40);
+    ToneRecipe recipe = song.plan->chords;
+    recipe.chord = voicing;
+    int sample = AddSample(song, MakeTone(recipe), 40);
     song.voicingSamples[voicing] = sample;
     return sample;
 }

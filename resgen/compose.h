@@ -22,7 +22,7 @@ struct TrackPlan {
     Mode mode;
     const char *intro, *verse, *chorus, *bridge;
     const char *form;
-    ToneSpec lead, chords, bass;
+    ToneRecipe lead, chords, bass;
     DrumKit kit;
     BassStyle bassStyle;
     ChordStyle chordStyle;

@@ -46,12 +46,12 @@ struct Oscillator {
     double level;
 };
 
-static std::vector<Oscillator> Oscillators(const ToneSpec &spec, double fundamental, int loop)
+static std::vector<Oscillator> Oscillators(const ToneRecipe &recipe, double fundamental, int loop)
 {
     std::vector<Oscillator> oscs;
-    double detune = std::pow(2.0, spec.detuneCents / 1200);
-    for (int interval : spec.chord) {
-        for (int copy = 0; copy < (spec.detuneCents != 0 ? 2 : 1); copy++) {
+    double detune = std::pow(2.0, recipe.detuneCents / 1200);
+    for (int interval : recipe.chord) {
+        for (int copy = 0; copy < (recipe.detuneCents != 0 ? 2 : 1); copy++) {
             double step = fundamental * std::pow(2.0, interval / 12.0);
             // Looped tones keep a whole number of cycles in the loop, so the seam is silent;
             // the detuned copy runs at least one cycle ahead.
@@ -62,8 +62,8 @@ static std::vector<Oscillator> Oscillators(const ToneSpec &spec, double fundamen
             } else if (copy) {
                 step *= detune;
             }
-            const std::vector<double> &dull = spec.dull.empty() ? spec.bright : spec.dull;
-            oscs.push_back({MakeWavetable(BandLimit(spec.bright, step)),
+            const std::vector<double> &dull = recipe.dull.empty() ? recipe.bright : recipe.dull;
+            oscs.push_back({MakeWavetable(BandLimit(recipe.bright, step)),
                             MakeWavetable(BandLimit(dull, step)), step, copy ? 0.7 : 1.0});
         }
     }
@@ -71,87 +71,87 @@ static std::vector<Oscillator> Oscillators(const ToneSpec &spec, double fundamen
 }
 
 // Envelope and brightness of a looped tone reach their sustain values exactly at the loop.
-static double LoopedEnvelope(double t, const ToneSpec &spec, double toLoop)
+static double LoopedEnvelope(double t, const ToneRecipe &recipe, double toLoop)
 {
-    if (t < spec.attack) return SmoothStep(t / spec.attack);
-    double x = std::min((t - spec.attack) / std::max(toLoop - spec.attack, 1e-6), 1.0);
-    return spec.sustain + (1 - spec.sustain) * (1 - SmoothStep(x));
+    if (t < recipe.attack) return SmoothStep(t / recipe.attack);
+    double x = std::min((t - recipe.attack) / std::max(toLoop - recipe.attack, 1e-6), 1.0);
+    return recipe.sustain + (1 - recipe.sustain) * (1 - SmoothStep(x));
 }
 
-static double AttackNoise(Rng &rng, Biquad &filter, double t, const ToneSpec &spec)
+static double AttackNoise(Rng &rng, Biquad &filter, double t, const ToneRecipe &recipe)
 {
-    if (spec.noise <= 0) return 0;
-    return filter.Run((float)rng.Signed()) * spec.noise * std::exp(-t / 0.02);
+    if (recipe.noise <= 0) return 0;
+    return filter.Run((float)rng.Signed()) * recipe.noise * std::exp(-t / 0.02);
 }
 
-static ModSample Sustained(const ToneSpec &spec, double fundamental, double rate)
+static ModSample Sustained(const ToneRecipe &recipe, double fundamental, double rate)
 {
     std::vector<double> steps;
-    for (int interval : spec.chord) steps.push_back(fundamental * std::pow(2.0, interval / 12.0));
+    for (int interval : recipe.chord) steps.push_back(fundamental * std::pow(2.0, interval / 12.0));
     int loop = ChooseLoop(steps);
-    double toLoop = spec.attack + spec.decay;
+    double toLoop = recipe.attack + recipe.decay;
     int loopStart = ((int)std::ceil(toLoop * rate) + 1) & ~1;
-    std::vector<Oscillator> oscs = Oscillators(spec, fundamental, loop);
+    std::vector<Oscillator> oscs = Oscillators(recipe, fundamental, loop);
     std::vector<double> signal(loopStart + loop, 0);
     Rng rng(7);
     Biquad noiseFilter;
     SetBandPass(noiseFilter, std::min(fundamental * 6, 0.4), 1.0);
     for (size_t i = 0; i < signal.size(); i++) {
-        double t = i / rate, b = 1 - SmoothStep(t / std::min(spec.brightFade, toLoop));
+        double t = i / rate, b = 1 - SmoothStep(t / std::min(recipe.brightFade, toLoop));
         double v = 0;
         for (const Oscillator &o : oscs) {
             double phase = o.step * (double)i;
             v += o.level * (o.dull.At(phase) + (o.bright.At(phase) - o.dull.At(phase)) * b);
         }
-        v *= LoopedEnvelope(t, spec, toLoop);
-        if ((int)i < loopStart) v += AttackNoise(rng, noiseFilter, t, spec) * (1 - (double)i / loopStart);
+        v *= LoopedEnvelope(t, recipe, toLoop);
+        if ((int)i < loopStart) v += AttackNoise(rng, noiseFilter, t, recipe) * (1 - (double)i / loopStart);
         signal[i] = v;
     }
     ModSample s;
-    s.name = spec.name;
+    s.name = recipe.name;
     s.data = Quantise(signal);
     s.loopStart = loopStart;
     s.loopLength = loop;
     return s;
 }
 
-static ModSample Decaying(const ToneSpec &spec, double fundamental, double rate)
+static ModSample Decaying(const ToneRecipe &recipe, double fundamental, double rate)
 {
-    int n = ((int)(spec.length * rate) + 1) & ~1;
+    int n = ((int)(recipe.length * rate) + 1) & ~1;
     std::vector<double> signal(n, 0);
-    std::vector<Oscillator> oscs = Oscillators(spec, fundamental, 0);
+    std::vector<Oscillator> oscs = Oscillators(recipe, fundamental, 0);
     Rng rng(7);
     Biquad noiseFilter;
     SetBandPass(noiseFilter, std::min(fundamental * 6, 0.4), 1.0);
     for (int i = 0; i < n; i++) {
         double t = i / rate, v = 0;
-        double b = std::exp(-t / spec.brightFade);
+        double b = std::exp(-t / recipe.brightFade);
         for (const Oscillator &o : oscs) {
             double phase = o.step * i;
             v += o.level * (o.dull.At(phase) + (o.bright.At(phase) - o.dull.At(phase)) * b);
         }
         // Struck bars add inharmonic partials that fade faster than the fundamental.
-        for (size_t p = 0; p < spec.partialRatios.size(); p++) {
-            double step = fundamental * spec.partialRatios[p];
+        for (size_t p = 0; p < recipe.partialRatios.size(); p++) {
+            double step = fundamental * recipe.partialRatios[p];
             if (step < 0.45)
-                v += std::sin(2 * M_PI * step * i) * std::exp(-t / (spec.decay / (2.0 + 2 * p))) /
+                v += std::sin(2 * M_PI * step * i) * std::exp(-t / (recipe.decay / (2.0 + 2 * p))) /
                      (2.0 + p);
         }
         double tail = std::min(1.0, (n - i) / (0.05 * rate)); // ends at silence, no click
-        v = v * SmoothStep(t / spec.attack) * std::exp(-t / spec.decay) * tail;
-        signal[i] = v + AttackNoise(rng, noiseFilter, t, spec);
+        v = v * SmoothStep(t / recipe.attack) * std::exp(-t / recipe.decay) * tail;
+        signal[i] = v + AttackNoise(rng, noiseFilter, t, recipe);
     }
     ModSample s;
-    s.name = spec.name;
+    s.name = recipe.name;
     s.data = Quantise(signal);
     return s;
 }
 
-ModSample MakeTone(const ToneSpec &spec)
+ModSample MakeTone(const ToneRecipe &recipe)
 {
     double rate = ModNoteRate(12);
-    double fundamental = MidiHz(spec.baseNote) / rate;
-    return spec.sustain > 0 ? Sustained(spec, fundamental, rate) : Decaying(spec, fundamental, rate);
+    double fundamental = MidiHz(recipe.baseNote) / rate;
+    return recipe.sustain > 0 ? Sustained(recipe, fundamental, rate) : Decaying(recipe, fundamental, rate);
 }
 
 // ---- drums ---------------------------------------------------------------------------

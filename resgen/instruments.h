@@ -10,7 +10,7 @@ double ModNoteRate(int note);
 // A pitched instrument. The harmonic spectra are crossfaded from bright (at the strike)
 // to dull; with a sustain level the sample ends in a seamless loop, without one it
 // plays once and dies away.
-struct ToneSpec {
+struct ToneRecipe {
     const char *name;
     int baseNote;                  // MIDI note heard when the sample plays at C-2
     std::vector<double> bright;    // harmonic amplitudes at the attack
@@ -26,7 +26,7 @@ struct ToneSpec {
     std::vector<double> partialRatios; // inharmonic ratios for struck bars (unlooped only)
 };
 // Called by the composer for each instrument of a track (once per chord voicing).
-ModSample MakeTone(const ToneSpec &spec);
+ModSample MakeTone(const ToneRecipe &recipe);
 
 enum class Drum { Kick, Snare, ClosedHat, OpenHat, KickCrash, KickClap, Clap, TomHigh, TomLow, Shaker };
 

@@ -13,88 +13,88 @@
 
 // ---- instruments -------------------------------------------------------------------------
 
-static ToneSpec Lead(const char *name)
+static ToneRecipe Lead(const char *name)
 {
-    ToneSpec t;
+    ToneRecipe t;
     t.name = name;
     t.baseNote = 60;
     return t;
 }
 
-static ToneSpec Marimba()
+static ToneRecipe Marimba()
 {
-    ToneSpec t = Lead("marimba");
+    ToneRecipe t = Lead("marimba");
     t.bright = {1, 0, 0, 0.08};
     t.partialRatios = {3.93, 9.2};
     t.attack = 0.002, t.decay = 0.45, t.length = 1.3, t.brightFade = 0.05;
     return t;
 }
 
-static ToneSpec Flute()
+static ToneRecipe Flute()
 {
-    ToneSpec t = Lead("flute");
+    ToneRecipe t = Lead("flute");
     t.bright = {1, 0.3, 0.12, 0.05, 0.02};
     t.dull = {1, 0.2, 0.05};
     t.attack = 0.06, t.decay = 0.15, t.sustain = 0.8, t.noise = 0.3, t.brightFade = 0.2;
     return t;
 }
 
-static ToneSpec SquareLead()
+static ToneRecipe SquareLead()
 {
-    ToneSpec t = Lead("square");
+    ToneRecipe t = Lead("square");
     t.bright = SquareHarmonics(40);
     t.dull = SquareHarmonics(40, 0.5);
     t.attack = 0.004, t.decay = 0.15, t.sustain = 0.65, t.brightFade = 0.12;
     return t;
 }
 
-static ToneSpec Clarinet()
+static ToneRecipe Clarinet()
 {
-    ToneSpec t = Lead("clarinet");
+    ToneRecipe t = Lead("clarinet");
     t.bright = {1, 0, 0.6, 0, 0.4, 0, 0.25, 0, 0.12, 0, 0.06};
     t.attack = 0.03, t.decay = 0.1, t.sustain = 0.85, t.noise = 0.1;
     return t;
 }
 
-static ToneSpec Vibes()
+static ToneRecipe Vibes()
 {
-    ToneSpec t = Lead("vibraphone");
+    ToneRecipe t = Lead("vibraphone");
     t.bright = {1, 0, 0, 0.2};
     t.dull = {1};
     t.attack = 0.003, t.decay = 0.9, t.length = 2.0, t.brightFade = 0.1;
     return t;
 }
 
-static ToneSpec SawLead(const char *name, double tilt, double detune, double attack)
+static ToneRecipe SawLead(const char *name, double tilt, double detune, double attack)
 {
-    ToneSpec t = Lead(name);
+    ToneRecipe t = Lead(name);
     t.bright = SawHarmonics(60, tilt);
     t.dull = SawHarmonics(60, tilt + 0.6);
     t.attack = attack, t.decay = 0.25, t.sustain = 0.75, t.detuneCents = detune;
     return t;
 }
 
-static ToneSpec Organ(int base)
+static ToneRecipe Organ(int base)
 {
-    ToneSpec t = Lead("organ");
+    ToneRecipe t = Lead("organ");
     t.baseNote = base;
     t.bright = {1, 1, 0.5, 0.7, 0, 0.4, 0, 0.35};
     t.attack = 0.008, t.decay = 0.05, t.sustain = 0.95;
     return t;
 }
 
-static ToneSpec Brass()
+static ToneRecipe Brass()
 {
-    ToneSpec t = Lead("brass");
+    ToneRecipe t = Lead("brass");
     t.bright = SawHarmonics(50);
     t.dull = SawHarmonics(50, 0.9);
     t.attack = 0.04, t.decay = 0.25, t.sustain = 0.7, t.brightFade = 0.15;
     return t;
 }
 
-static ToneSpec ElectricPiano(int base)
+static ToneRecipe ElectricPiano(int base)
 {
-    ToneSpec t = Lead("electric piano");
+    ToneRecipe t = Lead("electric piano");
     t.baseNote = base;
     t.bright = {1, 0.45, 0.15, 0.1, 0.05};
     t.dull = {1, 0.1};
@@ -102,44 +102,44 @@ static ToneSpec ElectricPiano(int base)
     return t;
 }
 
-static ToneSpec MusicBox()
+static ToneRecipe MusicBox()
 {
-    ToneSpec t = Lead("music box");
+    ToneRecipe t = Lead("music box");
     t.bright = {1, 0, 0, 0.25};
     t.partialRatios = {5.4, 8.9};
     t.attack = 0.002, t.decay = 0.7, t.length = 1.6, t.brightFade = 0.05;
     return t;
 }
 
-static ToneSpec Pluck()
+static ToneRecipe Pluck()
 {
-    ToneSpec t = Lead("pluck");
+    ToneRecipe t = Lead("pluck");
     t.bright = SawHarmonics(40, 0.3);
     t.dull = {1, 0.2};
     t.attack = 0.002, t.decay = 0.35, t.length = 0.9, t.brightFade = 0.06;
     return t;
 }
 
-static ToneSpec ChipChord()
+static ToneRecipe ChipChord()
 {
-    ToneSpec t = Lead("chip");
+    ToneRecipe t = Lead("chip");
     t.bright = SquareHarmonics(30, 0.2);
     t.attack = 0.003, t.decay = 0.05, t.sustain = 0.8;
     return t;
 }
 
-static ToneSpec Pad(const char *name, std::vector<double> harmonics, double detune, double attack)
+static ToneRecipe Pad(const char *name, std::vector<double> harmonics, double detune, double attack)
 {
-    ToneSpec t = Lead(name);
+    ToneRecipe t = Lead(name);
     t.baseNote = 48;
     t.bright = harmonics;
     t.attack = attack, t.decay = 0.2, t.sustain = 0.85, t.detuneCents = detune;
     return t;
 }
 
-static ToneSpec Stab(const char *name, std::vector<double> bright, std::vector<double> dull, double decay)
+static ToneRecipe Stab(const char *name, std::vector<double> bright, std::vector<double> dull, double decay)
 {
-    ToneSpec t = Lead(name);
+    ToneRecipe t = Lead(name);
     t.baseNote = 48;
     t.bright = bright;
     t.dull = dull;
@@ -147,10 +147,10 @@ static ToneSpec Stab(const char *name, std::vector<double> bright, std::vector<d
     return t;
 }
 
-static ToneSpec Bass(const char *name, std::vector<double> bright, std::vector<double> dull,
+static ToneRecipe Bass(const char *name, std::vector<double> bright, std::vector<double> dull,
                      double sustain)
 {
-    ToneSpec t = Lead(name);
+    ToneRecipe t = Lead(name);
     t.baseNote = 36;
     t.bright = bright;
     t.dull = dull;
@@ -159,13 +159,13 @@ static ToneSpec Bass(const char *name, std::vector<double> bright, std::vector<d
     return t;
 }
 
-static ToneSpec SynthBass() { return Bass("synth bass", SawHarmonics(60), SawHarmonics(60, 1.8), 0.55); }
-static ToneSpec RoundBass() { return Bass("round bass", {1, 0.45, 0.2, 0.1, 0.05}, {1, 0.25, 0.05}, 0.5); }
-static ToneSpec SquareBass() { return Bass("square bass", SquareHarmonics(40, 0.6), {}, 0.7); }
-static ToneSpec SubBass() { return Bass("sub bass", {1, 0.2, 0.05}, {}, 0.85); }
-static ToneSpec PluckBass()
+static ToneRecipe SynthBass() { return Bass("synth bass", SawHarmonics(60), SawHarmonics(60, 1.8), 0.55); }
+static ToneRecipe RoundBass() { return Bass("round bass", {1, 0.45, 0.2, 0.1, 0.05}, {1, 0.25, 0.05}, 0.5); }
+static ToneRecipe SquareBass() { return Bass("square bass", SquareHarmonics(40, 0.6), {}, 0.7); }
+static ToneRecipe SubBass() { return Bass("sub bass", {1, 0.2, 0.05}, {}, 0.85); }
+static ToneRecipe PluckBass()
 {
-    ToneSpec t = Bass("plucked bass", SawHarmonics(40, 0.5), {1, 0.3}, 0);
+    ToneRecipe t = Bass("plucked bass", SawHarmonics(40, 0.5), {1, 0.3}, 0);
     t.decay = 0.5;
     return t;
 }
