@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libxmp-dev libstb-dev fonts-dejavu-core \
-googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox"
+googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox \
+libenet-dev"
 
 install_missing() {
     missing=""

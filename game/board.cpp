@@ -1,6 +1,8 @@
 // board.cpp -- the two 6x13 boards and the per-player state that every game rule reads and writes.
 #include "game/board.h"
 
+#include <cstddef>
+
 #include "game/draw.h"
 #include "game/random.h"
 #include "shell/clock.h"
@@ -62,4 +64,28 @@ void ResetBoards(void)
     int32_t now = GameTicks();
     for (int p = 0; p < 2; p++)
         players[p].fadeTime = players[p].hintGlowTime = players[p].blinkTime = players[p].stepTime = now;
+}
+
+// FNV-1a, a byte at a time: small, and any change of a byte changes the hash.
+static uint32_t HashBytes(uint32_t h, const void *data, size_t size)
+{
+    const uint8_t *b = (const uint8_t *)data;
+    for (size_t i = 0; i < size; i++) h = (h ^ b[i]) * 16777619u;
+    return h;
+}
+
+uint32_t BoardsHash(void)
+{
+    uint32_t h = 2166136261u;
+    for (int p = 0; p < 2; p++) {
+        const Board &b = boards[p];
+        const PlayerState &s = players[p];
+        h = HashBytes(h, b.kind, sizeof b.kind);
+        h = HashBytes(h, b.look, sizeof b.look);
+        h = HashBytes(h, b.overlay, sizeof b.overlay);
+        const int32_t fields[] = {s.mode, s.pairColumn, s.pairRow, s.pairRotation, s.pivotKind,
+                                  s.satelliteKind, s.score, s.pendingSeeThrough, s.readySeeThrough};
+        h = HashBytes(h, fields, sizeof fields);
+    }
+    return h;
 }

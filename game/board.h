@@ -135,6 +135,11 @@ inline bool CellInBoard(int column, int row)
 // Whether a stored moment has come; ticks compare as unsigned numbers.
 bool TimeHasCome(int32_t moment);
 
+// A hash of both boards (kind, look and overlay layers) and of each player's mode,
+// pair, score and see-through candies: equal on two machines exactly when they have
+// played the same game. The online game compares it every 60 ticks.
+uint32_t BoardsHash(void);
+
 // The board part of a round start, after the match flow has set control, chosen the
 // levels and seeded the round: empty boards, the first next pairs, Ready or Idle.
 void ResetBoards(void);

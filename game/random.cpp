@@ -10,6 +10,7 @@ int32_t colourOrder[7];
 int32_t colourCount;
 int32_t pairsDealt[2];
 int32_t bombThreshold[2];
+uint32_t sharedDraws;
 
 static int32_t NextValue(uint32_t *seed)
 {
@@ -20,7 +21,16 @@ static int32_t NextValue(uint32_t *seed)
 // No rejection of biased values: the game has always reduced this way.
 static int32_t Reduce(int32_t value, int32_t n) { return (int32_t)((double)value / 32768.0 * n); }
 
-int32_t Random(int32_t n) { return Reduce(NextValue(&sharedSeed), n); }
+int32_t Random(int32_t n)
+{
+    sharedDraws++;
+    return Reduce(NextValue(&sharedSeed), n);
+}
+
+void SkipRandom(int32_t count)
+{
+    for (int32_t k = 0; k < count; k++) Random(1);
+}
 
 void SeedRound(int32_t colours)
 {

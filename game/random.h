@@ -10,8 +10,15 @@ extern int32_t colourCount;     // the first colourCount entries are dealt
 extern int32_t pairsDealt[2];   // pairs taken in this round
 extern int32_t bombThreshold[2]; // pairsDealt at which the next pair is the bomb
 
+// Draws taken from the shared generator since the program started; the match runner's
+// online mode counts a computer's draws with it.
+extern uint32_t sharedDraws;
+
 // 0..n-1 from the shared generator; any caller.
 int32_t Random(int32_t n);
+// Steps the shared generator count times, as that many draws would: a computer played
+// on the other machine took them there.
+void SkipRandom(int32_t count);
 // Round start, before ResetBoards: equal pair seeds, a new colour order.
 void SeedRound(int32_t colours);
 // Pair generator draws; only the round start and the spawn deal with them.

@@ -179,20 +179,23 @@ static void ModeStep(int player)
     }
 }
 
+void UpdatePlayer(int p)
+{
+    PlayerState &s = players[p];
+    CountUpScore(p);
+    AnimatePreview(p);
+    ShimmerSeeThrough(p);
+    if (levelRecord[p].hints) GlowHints(p);
+    BlinkCandies(p);
+    if (TimeHasCome(s.fadeTime) && s.mode == PairFalling) {
+        s.fadeTime += FadeInterval;
+        FadeOverlays(p);
+    }
+    ModeStep(p);
+    PresentBoard(p);
+}
+
 void UpdatePlayers(void)
 {
-    for (int p = 0; p < 2; p++) {
-        PlayerState &s = players[p];
-        CountUpScore(p);
-        AnimatePreview(p);
-        ShimmerSeeThrough(p);
-        if (levelRecord[p].hints) GlowHints(p);
-        BlinkCandies(p);
-        if (TimeHasCome(s.fadeTime) && s.mode == PairFalling) {
-            s.fadeTime += FadeInterval;
-            FadeOverlays(p);
-        }
-        ModeStep(p);
-        PresentBoard(p);
-    }
+    for (int p = 0; p < 2; p++) UpdatePlayer(p);
 }

@@ -5,6 +5,7 @@
 
 #include "game/groups.h"
 #include "game/random.h"
+#include "opponent/steering.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 
@@ -305,7 +306,7 @@ static void SearchTarget(int player)
     targetRotation[player] = k % 4;
 }
 
-void ChooseTarget(int player)
+static void SearchOrOpen(int player)
 {
     int32_t now = GameTicks();
     hurry[player] = 1;
@@ -315,3 +316,6 @@ void ChooseTarget(int player)
     else if ((uint32_t)(now - roundStartTime) > OpeningTicks || !ChooseOpeningTarget(player))
         SearchTarget(player);
 }
+
+// A computer played on the other machine chose there; only its draws are repeated.
+void ChooseTarget(int player) { ComputerDecision(player, SearchOrOpen, RepeatRemoteDraws); }

@@ -93,22 +93,41 @@ void StartRunnerRound(int leftLevel, int rightLevel)
     for (int p = 0; p < 2; p++) RestartPreview(p);
 }
 
-void RunnerFrame(void)
+void AdvanceRunnerClock(void)
 {
     // The first millisecond of the next tick: every frame is exactly one tick.
     int32_t next = GameTicks() + 1;
     while (GameTicks() < next) runnerMs++;
+}
+
+void RunnerFrame(void)
+{
+    AdvanceRunnerClock();
     UpdatePlayers();
     AnimateCharacter();
 }
 
+static bool LocalFrame(void)
+{
+    RunnerFrame();
+    return true;
+}
+
 void PlayRunnerRound(int leftLevel, int rightLevel, int32_t tickLimit, RoundResult *result)
+{
+    PlayRunnerRoundWith(leftLevel, rightLevel, tickLimit, LocalFrame, result);
+}
+
+bool PlayRunnerRoundWith(int leftLevel, int rightLevel, int32_t tickLimit, bool (*frame)(void),
+                         RoundResult *result)
 {
     memset(result, 0, sizeof *result);
     result->winner = -1;
     StartRunnerRound(leftLevel, rightLevel);
+    bool going = true;
     for (;;) {
-        RunnerFrame();
+        going = frame();
+        if (!going) break;
         for (int p = 0; p < 2; p++)
             if (players[p].chainLevel - 1 > result->longestChain[p]) result->longestChain[p] = players[p].chainLevel - 1;
         result->ticks = GameTicks() - roundStartTime;
@@ -122,4 +141,6 @@ void PlayRunnerRound(int leftLevel, int rightLevel, int32_t tickLimit, RoundResu
         result->score[p] = players[p].score;
         result->seeThroughSent[p] = seeThroughSent[p];
     }
+    result->boardsHash = BoardsHash();
+    return going;
 }

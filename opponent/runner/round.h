@@ -11,6 +11,7 @@ struct RoundResult {
     int32_t score[2];
     int32_t longestChain[2];  // most vaporize rounds set off by one pair
     int32_t seeThroughSent[2]; // candies sent to the other board, cancelled ones included
+    uint32_t boardsHash;      // BoardsHash when the round ended
 };
 
 // The ladder's levels 1..12 from the match flow's level table. False for any other
@@ -32,5 +33,11 @@ void FinishRunner(void);
 void StartRunnerRound(int leftLevel, int rightLevel);
 // One main-loop pass at the next tick: both players, then the character.
 void RunnerFrame(void);
+// The first part of RunnerFrame: the clock moves on to the next tick.
+void AdvanceRunnerClock(void);
 // StartRunnerRound, then frames until a player is Losing or tickLimit ticks have passed.
 void PlayRunnerRound(int leftLevel, int rightLevel, int32_t tickLimit, RoundResult *result);
+// The same with another frame: one that answers false ends the round at once (the
+// online mode's game ended), and so does this, with false.
+bool PlayRunnerRoundWith(int leftLevel, int rightLevel, int32_t tickLimit, bool (*frame)(void),
+                         RoundResult *result);
