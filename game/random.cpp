@@ -12,6 +12,8 @@ int32_t pairsDealt[2];
 int32_t bombThreshold[2];
 uint32_t sharedDraws;
 
+static uint32_t (*roundSeedSource)(void) = Milliseconds; // the pair seed of a round start
+
 static int32_t NextValue(uint32_t *seed)
 {
     *seed = *seed * 1103515245u + 12345u;
@@ -32,10 +34,12 @@ void SkipRandom(int32_t count)
     for (int32_t k = 0; k < count; k++) Random(1);
 }
 
+void SetRoundSeedSource(uint32_t (*source)(void)) { roundSeedSource = source ? source : Milliseconds; }
+
 void SeedRound(int32_t colours)
 {
     colourCount = colours;
-    pairSeed[0] = pairSeed[1] = Milliseconds();
+    pairSeed[0] = pairSeed[1] = roundSeedSource();
     for (int k = 0; k < 7; k++) colourOrder[k] = k + 1;
     for (int p = 0; p < 2; p++) {
         pairsDealt[p] = 0;

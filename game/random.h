@@ -21,6 +21,9 @@ int32_t Random(int32_t n);
 void SkipRandom(int32_t count);
 // Round start, before ResetBoards: equal pair seeds, a new colour order.
 void SeedRound(int32_t colours);
+// Where SeedRound takes the pair seed: the millisecond counter, or (an online game)
+// a value both machines compute alike; null restores the counter.
+void SetRoundSeedSource(uint32_t (*source)(void));
 // Pair generator draws; only the round start and the spawn deal with them.
 int DealColour(int player);
 bool DealCrazy(int player);

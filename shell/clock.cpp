@@ -10,6 +10,9 @@ static int32_t pauseDepth;    // 0 while running, -n after n nested pauses
 static int32_t pausedAtTick;  // raw tick at which the outermost pause began
 static int32_t pausedTicks;   // raw ticks spent paused since the last reset
 static int32_t lastDrainTick; // raw tick of the last emptied event queue
+static bool steppedClock;     // an online game sets the game ticks itself
+static int32_t steppedTick;   // ... to this
+static void (*idleHook)(void); // run by every wait; the online game's network
 
 static uint32_t SdlMilliseconds(void) { return SDL_GetTicks(); }
 static void SdlSleep(uint32_t ms) { SDL_Delay(ms); }
@@ -36,6 +39,7 @@ int32_t RawTicks(void)
 
 int32_t GameTicks(void)
 {
+    if (steppedClock) return steppedTick;
     if (pauseDepth < 0) return pausedAtTick - pausedTicks;
     return RawTicks() - pausedTicks;
 }
@@ -67,6 +71,16 @@ void ResetGameClock(void)
 
 bool GameClockPaused(void) { return pauseDepth < 0; }
 
+void SetSteppedGameClock(int32_t tick)
+{
+    steppedClock = true;
+    steppedTick = tick;
+}
+
+void EndSteppedGameClock(void) { steppedClock = false; }
+
+void SetIdleHook(void (*hook)(void)) { idleHook = hook; }
+
 void DrainEvents(void)
 {
     int32_t now = RawTicks();
@@ -81,6 +95,7 @@ void IdleAndPump(void)
 {
     SleepMilliseconds(2);
     SDL_PumpEvents();
+    if (idleHook) idleHook();
 }
 
 bool MouseButtonHeld(void)

@@ -23,6 +23,14 @@ void ResumeGameClock(void);
 // Called once by the loading sequence.
 void ResetGameClock(void);
 bool GameClockPaused(void);
+// An online game steps its game in whole ticks that both machines agree on: from
+// SetSteppedGameClock on, GameTicks is the tick last set and moves only when it is set
+// again; pauses and the wall clock do not touch it. EndSteppedGameClock goes back.
+void SetSteppedGameClock(int32_t tick);
+void EndSteppedGameClock(void);
+// Run by every wait (IdleAndPump), so an online game keeps serving its connection while
+// a dialog or a wait holds the main loop; null for none.
+void SetIdleHook(void (*hook)(void));
 
 // Empties SDL's event queue at most once per raw tick; EventFilter has already acted.
 void DrainEvents(void);

@@ -16,6 +16,7 @@
 #include "prefs/prefs.h"
 #include "screens/match.h"
 #include "screens/menu.h"
+#include "screens/online.h"
 #include "shell/clock.h"
 #include "shell/title.h"
 #include "video/keyboard.h"
@@ -102,7 +103,14 @@ void RepaintPlayScreen(void)
 {
     if (backgroundSurface) BlitToFrame(backgroundSurface, nullptr, nullptr);
     for (int p = 0; p < 2; p++) DrawSeeThroughIndicator(p);
-    for (int p = 0; p < 2; p++) RestartPreview(p);
+    // In an online game the previews' wobble is part of what both machines compute, so
+    // a repaint on one machine alone redraws them where they stand.
+    for (int p = 0; p < 2; p++) {
+        if (onlineGameRunning)
+            DrawPreview(p);
+        else
+            RestartPreview(p);
+    }
     for (int p = 0; p < 2; p++) RepaintBoardArea(p);
     DrawCharacter();
     DrawLevelIndicator();
@@ -113,6 +121,7 @@ void RepaintPlayScreen(void)
 // cannot be studied, until the keys are let go.
 static void PauseSequence(void)
 {
+    OnlinePauseBegins();
     PauseGameClock();
     Music_Pause();
     for (int p = 0; p < 2; p++) CopyBackgroundOver(&boardRect[p]);
@@ -123,6 +132,7 @@ static void PauseSequence(void)
     for (int p = 0; p < 2; p++) RepaintBoardArea(p);
     Music_Resume();
     ResumeGameClock();
+    OnlinePauseEnds();
 }
 
 bool MainLoopPass(void)
@@ -134,7 +144,9 @@ bool MainLoopPass(void)
     }
     focusRegainedHook = RequestFullRedraw;
     ReadKeyboard();
-    if (gameSetUp) {
+    if (gameSetUp && onlineGameRunning) {
+        OnlineGameStep();
+    } else if (gameSetUp) {
         UpdatePlayers();
         AnimateCharacter();
         // The tutorial's typing step joins here once the tutorial exists.
@@ -152,6 +164,7 @@ int RunProgram(void)
     StartUp();
     while (MainLoopPass()) {
     }
+    QuitOnlineGame();
     Music_Release();
     SoundEffects_Shutdown();
     return 0;

@@ -1,0 +1,307 @@
+// online.cpp -- the two-player game over the network: the handshake, the main loop's lockstep step, pauses on both sides, and the end.
+//
+// Both machines play the ordinary two-player game from the same seed. Only the keys
+// cross the network, one record a tick; a tick is stepped when both records are in,
+// with the game clock set to that tick, so both machines compute the same boards.
+// The shared random generator serves the screens too (dialogs, the menu), so the
+// game's own state of it is kept apart and put in place only while a tick is stepped.
+#include "screens/online.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "audio/sound.h"
+#include "game/board.h"
+#include "game/random.h"
+#include "game/statemachine.h"
+#include "graphics/blit.h"
+#include "graphics/font.h"
+#include "net/lockstep.h"
+#include "net/transport.h"
+#include "opponent/character.h"
+#include "screens/match.h"
+#include "shell/clock.h"
+#include "shell/shell.h"
+#include "video/keyboard.h"
+#include "video/present.h"
+
+bool onlineGameRunning;
+int32_t onlineDelayLeast, onlineDelayMost, onlineLongestStall;
+
+enum {
+    WaitingNoticeTicks = 60, // a stall longer than a second is shown
+    MaxStepsPerPass = 3,     // a late frame steps a tick or two more, never a burst
+    EndNoticeTicks = 300,    // the end message stays five seconds, or until a key
+    CloseWaitMs = 300,       // how long the goodbye may take when leaving
+};
+
+static bool hostingGame;         // we host (left board); else we joined (right board)
+static int localPlayer;          // our board: 0 host, 1 joiner
+static uint32_t matchSeed;       // agreed in the handshake
+static uint32_t gameSeed;        // the game's state of the shared generator between ticks
+static int32_t inputDelay;       // ticks between a key and the tick it acts on
+static int32_t calmTicks;        // for AdaptInputDelay
+static int32_t nextStepRaw;      // raw tick at which the next tick is due
+static int32_t stallStart;       // raw tick at which the game began to wait; -1 running
+static bool noticeShown;         // the waiting notice is on the frame
+static int16_t stepHeld[2][4];   // both players' held-key counters as the ticks saw them
+
+static void SendToPeer(const uint8_t *data, size_t size) { NetSend(data, size); }
+
+// Everything that has arrived, the pings and the silence check; also run by every wait
+// while a dialog holds the main loop, so the other side keeps hearing from us.
+static void ServeOnline(void)
+{
+    uint8_t data[MaxMessageSize];
+    size_t size;
+    for (int k = 0; k < 64; k++) {
+        NetEventKind event = NetService(0, data, sizeof data, &size);
+        if (event == NetNothing) break;
+        if (event == NetReceived) LockstepReceive(data, size, Milliseconds());
+        if (event == NetDisconnected) LockstepEndWith(EndLost);
+    }
+    LockstepPoll(Milliseconds());
+    NetFlush();
+}
+
+// The pair seed of a round start, alike on both machines: the tick is the lockstep's.
+static uint32_t OnlineRoundSeed(void) { return matchSeed * 2654435761u + (uint32_t)GameTicks(); }
+
+static void SwapGameSeed(void)
+{
+    uint32_t screens = sharedSeed;
+    sharedSeed = gameSeed;
+    gameSeed = screens;
+}
+
+bool HostOnlineGame(uint16_t port)
+{
+    Message offer = {};
+    offer.seed = (uint32_t)time(nullptr) * 2654435761u ^ Milliseconds();
+    offer.match = MatchTwoPlayer;
+    hostingGame = true;
+    return HandshakeHost(port, offer);
+}
+
+bool JoinOnlineGame(const char *name, uint16_t port)
+{
+    hostingGame = false;
+    return HandshakeJoin(name, port);
+}
+
+void CancelOnlineGame(void) { NetClose(0); }
+
+void StartOnlineGame(int player, uint32_t seed)
+{
+    localPlayer = player;
+    matchSeed = gameSeed = seed;
+    inputDelay = onlineDelayLeast = onlineDelayMost = FirstInputDelay;
+    calmTicks = 0;
+    onlineLongestStall = 0;
+    memset(stepHeld, 0, sizeof stepHeld);
+    LockstepBegin(player, SendToPeer, Milliseconds());
+    // No key has been read for the first ticks the delay covers.
+    for (int32_t k = 0; k < inputDelay; k++) LockstepPutLocal({0, 0, 0});
+    onlineGameRunning = true;
+    SetIdleHook(ServeOnline);
+    SetRoundSeedSource(OnlineRoundSeed);
+    SetSteppedGameClock(0);
+    // Both machines start from the middle handicap, whatever each played last.
+    seeThroughDivisor[0] = seeThroughDivisor[1] = 90;
+    SwapGameSeed();
+    SetUpGame(Keyboard, Keyboard);
+    StartRound(true);
+    SwapGameSeed();
+    nextStepRaw = RawTicks() + 1;
+    stallStart = -1;
+    noticeShown = false;
+}
+
+HandshakeState OnlineConnectStep(void)
+{
+    HandshakeState state = HandshakeStep(0);
+    if (state == HandshakeDone) {
+        if (handshakeWelcome.match != MatchTwoPlayer) {
+            NetClose(CloseWaitMs);
+            return HandshakeFailed;
+        }
+        StartOnlineGame(hostingGame ? 0 : 1, handshakeWelcome.seed);
+    }
+    return state;
+}
+
+uint8_t LocalKeyBits(void)
+{
+    static const uint8_t bits[4] = {KeyBitLeft, KeyBitRight, KeyBitDrop, KeyBitRotate};
+    uint8_t keys = 0;
+    for (int a = 0; a < 4; a++)
+        if (heldFrames[0][a] || heldFrames[1][a]) keys |= bits[a];
+    return keys;
+}
+
+void StepHeldCounters(int16_t counters[4], uint8_t keyBits)
+{
+    static const uint8_t bits[4] = {KeyBitLeft, KeyBitRight, KeyBitDrop, KeyBitRotate};
+    for (int a = 0; a < 4; a++) counters[a] = (keyBits & bits[a]) ? (int16_t)(counters[a] + 1) : 0;
+}
+
+// A band across the middle of the frame, darkened, with the text in white lines of at
+// most 600 pixels, broken between words.
+static void DrawNotice(const char *text)
+{
+    const FontRecord *font = GetFont(250);
+    MRect band = {200, 0, 280, 640};
+    TintRect(FrameSurface, FrameSurface, &band, &band, 0, 0, 0, 200);
+    char lines[3][128] = {};
+    int count = 0;
+    for (const char *word = text; *word && count < 3;) {
+        const char *end = strchr(word, ' ');
+        size_t length = end ? (size_t)(end - word) : strlen(word);
+        char trial[128];
+        snprintf(trial, sizeof trial, "%s%s%.*s", lines[count], lines[count][0] ? " " : "", (int)length, word);
+        if (lines[count][0] && TextWidth(font, trial) > 600) {
+            if (++count == 3) break;
+            snprintf(trial, sizeof trial, "%.*s", (int)length, word);
+        }
+        snprintf(lines[count], sizeof lines[count], "%s", trial);
+        word += length;
+        while (*word == ' ') word++;
+    }
+    int used = count < 3 ? count + 1 : 3;
+    SDLU_AcquireSurface(FrameSurface);
+    for (int k = 0; k < used; k++) {
+        MPoint pen = {(int16_t)(240 - 11 * used + 22 * k), (int16_t)((640 - TextWidth(font, lines[k])) / 2)};
+        for (const char *c = lines[k]; *c; c++) DrawChar(font, (uint8_t)*c, &pen, 255, 255, 255, 1);
+    }
+    SDLU_ReleaseSurface(FrameSurface);
+}
+
+static void FinishOnlineGame(void)
+{
+    NetClose(CloseWaitMs);
+    onlineGameRunning = false;
+    SetIdleHook(nullptr);
+    SetRoundSeedSource(nullptr);
+    EndSteppedGameClock();
+}
+
+// The game ended for a reason the other side or the network gave: the message, held
+// for five seconds or until a key or a click, then the main menu.
+static void ShowEndAndLeave(const char *message)
+{
+    FinishOnlineGame();
+    Music_Start(-1);
+    DrawNotice(message);
+    PresentFrame();
+    WaitForInputRelease();
+    int32_t start = RawTicks();
+    while ((uint32_t)(RawTicks() - start) < EndNoticeTicks && !AnyKeyHeld() && !MouseButtonHeld()) {
+        PresentFrame();
+        IdleAndPump();
+    }
+    WaitForInputRelease();
+    FadeOut();
+    showMainMenu = true;
+}
+
+// One tick of the game, with both players' keys from their records.
+static void StepTick(int32_t tick)
+{
+    for (int p = 0; p < 2; p++) {
+        StepHeldCounters(stepHeld[p], LockstepRecord(p, tick).keys);
+        memcpy(heldFrames[p], stepHeld[p], sizeof stepHeld[p]);
+    }
+    SetSteppedGameClock(tick);
+    SwapGameSeed();
+    UpdatePlayers();
+    AnimateCharacter();
+    SwapGameSeed();
+    LockstepTickDone(tick, BoardsHash() ^ gameSeed);
+    inputDelay = AdaptInputDelay(inputDelay, lockstepRoundTripMs, &calmTicks);
+    if (inputDelay < onlineDelayLeast) onlineDelayLeast = inputDelay;
+    if (inputDelay > onlineDelayMost) onlineDelayMost = inputDelay;
+}
+
+// Our keys of this pass go on the tick the input delay names, and on any tick before it
+// that has none yet (the delay grew).
+static void PutOurKeys(uint8_t keys)
+{
+    while (LockstepLocalUpTo() < LockstepNextTick() + inputDelay) LockstepPutLocal({keys, 0, 0});
+}
+
+static void NoteStall(void)
+{
+    int32_t now = RawTicks();
+    if (stallStart < 0) stallStart = now;
+    bool late = now - stallStart >= WaitingNoticeTicks;
+    if (noticeShown || (!late && !lockstepPeerPaused)) return;
+    DrawNotice(lockstepPeerPaused ? "The other player has paused the game." : "Waiting for the other player...");
+    noticeShown = true;
+}
+
+static void StallOver(void)
+{
+    if (stallStart >= 0 && RawTicks() - stallStart > onlineLongestStall) onlineLongestStall = RawTicks() - stallStart;
+    stallStart = -1;
+    if (noticeShown) needsFullRedraw = true; // the notice goes
+    noticeShown = false;
+}
+
+void OnlineGameStep(void)
+{
+    ServeOnline();
+    if (LockstepEnded() != LockstepRunning) {
+        ShowEndAndLeave(LockstepEndMessage(LockstepEnded()));
+        return;
+    }
+    uint8_t keys = LocalKeyBits();
+    PutOurKeys(keys);
+    // Whole ticks at the wall clock's pace; after a stall the game goes on from where it
+    // stood rather than racing to catch up.
+    if (RawTicks() - nextStepRaw > 2) nextStepRaw = RawTicks() - 2;
+    int steps = 0;
+    while (steps < MaxStepsPerPass && RawTicks() - nextStepRaw >= 0 && !showMainMenu) {
+        int32_t tick = LockstepNextTick();
+        if (!LockstepReady(tick)) {
+            NoteStall();
+            break;
+        }
+        StepTick(tick);
+        nextStepRaw++;
+        steps++;
+        PutOurKeys(keys);
+    }
+    if (steps > 0) StallOver();
+    LockstepFlush();
+    NetFlush();
+}
+
+void OnlinePauseBegins(void)
+{
+    if (!onlineGameRunning) return;
+    LockstepSetPaused(true);
+    NetFlush();
+}
+
+void OnlinePauseEnds(void)
+{
+    if (!onlineGameRunning) return;
+    if (showMainMenu) {
+        // "End Game": the other side is told and the connection closes.
+        LockstepLeave(ReasonEnded);
+        FinishOnlineGame();
+        return;
+    }
+    LockstepSetPaused(false);
+    NetFlush();
+    // The time in the dialog is not owed to the game.
+    nextStepRaw = RawTicks();
+}
+
+void QuitOnlineGame(void)
+{
+    if (!onlineGameRunning) return;
+    LockstepLeave(ReasonQuit);
+    FinishOnlineGame();
+}

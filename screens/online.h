@@ -1,0 +1,45 @@
+// online.h -- the two-player game over the network: the handshake, the main loop's lockstep step, pauses on both sides, and the end.
+#pragma once
+#include <cstdint>
+
+#include "net/handshake.h"
+
+// An online game is set up; the main loop steps it through OnlineGameStep.
+extern bool onlineGameRunning;
+// Measurements of the last online game, for its end: the input delay's least and most,
+// the longest stall (ticks the game stood still waiting for the other side).
+extern int32_t onlineDelayLeast, onlineDelayMost, onlineLongestStall;
+
+// The dialogs start the connection: hosting on a port, or joining an address. False
+// (HandshakeError says why) when it cannot even start.
+bool HostOnlineGame(uint16_t port);
+bool JoinOnlineGame(const char *name, uint16_t port);
+// Once per dialog frame while connecting: the handshake moves on; when it is done the
+// game is set up (the two-player game, our board left for the host and right for the
+// joiner) and its first round started. Escape in the dialog calls CancelOnlineGame.
+HandshakeState OnlineConnectStep(void);
+void CancelOnlineGame(void);
+// The game itself once both sides agree: our board, the agreed seed. OnlineConnectStep
+// calls it; the tests start a game with it and play the other side by hand.
+void StartOnlineGame(int localPlayer, uint32_t seed);
+
+// In place of UpdatePlayers while an online game runs, once per main-loop pass: sends
+// our keys for the tick the input delay puts them on, steps every tick that both
+// records are in for and whose time has come, shows "Waiting for the other player..."
+// after a second without one, and ends the game with its message and the main menu
+// when the lockstep says so.
+void OnlineGameStep(void);
+
+// The pause sequence around the pause dialog: the other side is told, so its game
+// waits too; after the dialog, "End Game" (the main menu requested) ends it for both.
+void OnlinePauseBegins(void);
+void OnlinePauseEnds(void);
+// The program is closing: the other side hears that this player left.
+void QuitOnlineGame(void);
+
+// The keys of both key sets as one player's held-key bits (KeyBit), from heldFrames
+// after ReadKeyboard.
+uint8_t LocalKeyBits(void);
+// Ticks of a game stepped by the lockstep follow their records' key bits: a key held
+// in the record counts up, one let go is 0 (the heldFrames of a tick).
+void StepHeldCounters(int16_t counters[4], uint8_t keyBits);

@@ -1,0 +1,170 @@
+// test_online.cpp -- the online two-player game through the main loop, the other side played by hand: stepping in lockstep, waiting, keys on both boards, the end.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/board.h"
+#include "match_fixture.h"
+#include "net/lockstep.h"
+#include "net/message.h"
+#include "screens/match.h"
+#include "screens/online.h"
+#include "shell/clock.h"
+#include "shell/shell.h"
+#include "video/keyboard.h"
+#include "video/present.h"
+
+namespace {
+
+class OnlineGameTest : public MatchTest {
+  protected:
+    int32_t theirUpTo = 0; // the last tick the other side has sent keys for
+
+    void SetUp() override
+    {
+        MatchTest::SetUp();
+        StartOnlineGame(0, 4242);
+    }
+    void TearDown() override
+    {
+        QuitOnlineGame();
+        MatchTest::TearDown();
+    }
+    // The other side's keys for the next count ticks.
+    void TheirKeys(int count, uint8_t keys)
+    {
+        for (int done = 0; done < count;) {
+            Message m = {};
+            m.type = MsgInput;
+            m.tick = (uint32_t)(theirUpTo + 1);
+            m.count = (uint8_t)(count - done < MaxRecordsPerMessage ? count - done : MaxRecordsPerMessage);
+            for (int k = 0; k < m.count; k++) m.records[k] = {keys, 0, 0};
+            uint8_t bytes[MaxMessageSize];
+            size_t size = EncodeMessage(m, bytes);
+            LockstepReceive(bytes, size, Milliseconds());
+            theirUpTo += m.count;
+            done += m.count;
+        }
+    }
+    // A message of theirs that carries only its type and a reason.
+    void TheirMessage(uint8_t type, uint8_t reason = 0)
+    {
+        Message m = {};
+        m.type = type;
+        m.reason = reason;
+        uint8_t bytes[MaxMessageSize];
+        size_t size = EncodeMessage(m, bytes);
+        LockstepReceive(bytes, size, Milliseconds());
+    }
+    void Passes(int count)
+    {
+        for (int k = 0; k < count; k++) ASSERT_TRUE(Pass());
+    }
+    // The left edge of the band where notices are written, on the frame.
+    uint32_t NoticeBand() const { return FrameAt({200, 0, 280, 640}, 2, 38); }
+};
+
+TEST_F(OnlineGameTest, ItIsTheTwoPlayerGameOnATickClockOfItsOwn)
+{
+    EXPECT_TRUE(onlineGameRunning);
+    EXPECT_EQ(gameType, 2);
+    EXPECT_EQ(players[0].mode, ChoosingHandicap);
+    EXPECT_EQ(players[1].mode, ChoosingHandicap);
+    EXPECT_EQ(players[1].pairColumn, 3) << "both machines start on the middle handicap";
+    EXPECT_EQ(GameTicks(), 0);
+}
+
+TEST_F(OnlineGameTest, WithoutTheirKeysTheGameStandsStillAndSaysSoAfterASecond)
+{
+    uint32_t before = NoticeBand();
+    Passes(50);
+    EXPECT_EQ(GameTicks(), 0);
+    EXPECT_EQ(NoticeBand(), before) << "a short wait is not shown";
+    Passes(15);
+    EXPECT_EQ(GameTicks(), 0);
+    EXPECT_NE(NoticeBand(), before) << "after a second the notice is up";
+    TheirKeys(5, 0);
+    Passes(1);
+    EXPECT_GE(GameTicks(), 1);
+    EXPECT_LE(GameTicks(), 3) << "after a stall the game goes on, it does not race";
+    Passes(10);
+    EXPECT_EQ(GameTicks(), 5) << "and stops again at the last tick they sent";
+    EXPECT_EQ(NoticeBand(), before) << "the notice went with the stall";
+    EXPECT_GE(onlineLongestStall, 60);
+}
+
+TEST_F(OnlineGameTest, OneTickAFrameWhileTheirKeysKeepComing)
+{
+    TheirKeys(3, 0); // they are as far ahead as their delay
+    for (int k = 1; k <= 150; k++) {
+        TheirKeys(1, 0);
+        ASSERT_TRUE(Pass());
+        ASSERT_EQ(GameTicks(), k);
+    }
+    EXPECT_EQ(lockstepDropped, 0u);
+}
+
+TEST_F(OnlineGameTest, KeysSentFurtherAheadThanAnyDelayAreDropped)
+{
+    TheirKeys(200, 0);
+    EXPECT_GT(lockstepDropped, 0u);
+    Passes(40);
+    // Two messages of 16 end within reach of tick 1 (1 + 32); the third would not.
+    EXPECT_EQ(GameTicks(), 2 * MaxRecordsPerMessage) << "the messages within reach were taken";
+}
+
+TEST_F(OnlineGameTest, TheirKeysMoveTheirBoardAndOursMoveOursAfterTheDelay)
+{
+    TheirKeys(2, 0);
+    TheirKeys(1, KeyBitLeft); // tick 3: their left goes down
+    TheirKeys(20, 0);
+    keys[SDL_SCANCODE_RIGHT] = 1; // the right board's key set steers our left board online
+    Passes(1);
+    keys[SDL_SCANCODE_RIGHT] = 0;
+    Passes(2);
+    EXPECT_EQ(GameTicks(), 3);
+    EXPECT_EQ(players[1].pairColumn, 2) << "their left press on tick 3";
+    EXPECT_EQ(players[0].pairColumn, 3) << "our press acts only on tick 1 + 3";
+    Passes(1);
+    EXPECT_EQ(players[0].pairColumn, 4);
+    EXPECT_EQ(players[1].pairColumn, 2);
+}
+
+TEST_F(OnlineGameTest, TheirGoodbyeEndsTheGameWithTheMessageAndTheMenu)
+{
+    TheirKeys(10, 0);
+    Passes(5);
+    TheirMessage(MsgBye, ReasonQuit);
+    Passes(1);
+    EXPECT_FALSE(onlineGameRunning);
+    EXPECT_TRUE(showMainMenu);
+    int32_t stepped = GameTicks();
+    SetTick(RawTicks() + 100);
+    EXPECT_NE(GameTicks(), stepped) << "the game clock is the wall clock's again";
+}
+
+TEST_F(OnlineGameTest, TheirPauseIsShownAtOnce)
+{
+    uint32_t before = NoticeBand();
+    TheirMessage(MsgPause);
+    Passes(1);
+    EXPECT_TRUE(lockstepPeerPaused);
+    EXPECT_NE(NoticeBand(), before);
+}
+
+TEST(OnlineKeys, BothKeySetsAreOnePlayersKeysAndTicksCountThemUp)
+{
+    memset(heldFrames, 0, sizeof heldFrames);
+    heldFrames[0][KeyLeft] = 4;
+    heldFrames[1][KeyRotate] = 1;
+    EXPECT_EQ(LocalKeyBits(), KeyBitLeft | KeyBitRotate);
+    int16_t counters[4] = {0, 0, 7, 0};
+    StepHeldCounters(counters, KeyBitLeft | KeyBitDrop);
+    StepHeldCounters(counters, KeyBitLeft);
+    EXPECT_EQ(counters[KeyLeft], 2);
+    EXPECT_EQ(counters[KeyDrop], 0);
+    EXPECT_EQ(counters[KeyRight], 0);
+    memset(heldFrames, 0, sizeof heldFrames);
+}
+
+} // namespace
