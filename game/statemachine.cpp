@@ -18,6 +18,7 @@
 #include "audio/sound.h"
 #include "opponent/preview.h"
 #include "opponent/steering.h"
+#include "screens/autopilot.h"
 #include "screens/match.h"
 #include "screens/roundend.h"
 #include "shell/clock.h"
@@ -35,7 +36,8 @@ void ControlStep(int player)
     switch (players[player].control) {
     case Keyboard: KeyboardControl(player); break;
     case Computer: ComputerControl(player); break;
-    default: break; // the tutorial steers through its own step
+    case Autopilot: ScriptedPlayerStep(player); break;
+    default: break; // Absent
     }
 }
 
@@ -171,7 +173,10 @@ static void ModeStep(int player)
     case ChoosingHandicap: HandicapStep(player); break;
     case HandicapChosen: HandicapChosenStep(player); break;
     case Ready:
-        if (s.control == Autopilot) break; // the tutorial's script starts its own pairs
+        if (s.control == Autopilot) {
+            ScriptedPlayerStep(player); // the script deals its own pairs
+            break;
+        }
         s.mode = NewPair;
         NewPairStep(player);
         break;

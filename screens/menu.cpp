@@ -15,6 +15,7 @@
 #include "graphics/picture.h"
 #include "prefs/prefs.h"
 #include "screens/match.h"
+#include "screens/tutorial.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "video/present.h"
@@ -32,6 +33,7 @@ enum {
     BurstStyle = 4,    // the upward fan of fragments
     CatchBand = 60,    // rows above the floor in which the pointer catches
     ComboShown = 10,   // catches in a row before the count appears
+    TutorialEntry = 0,
     CreditsEntry = 6,  // shown at full brightness in 4:3, without glow
 };
 
@@ -47,9 +49,9 @@ static const MenuItem itemTable[MenuItemCount] = {
     {"\x03 Quit", {107, 105, 106}, {169, 167, 168}, {433, 390, 477, 446}},
 };
 
-// The tutorial, the high scores, the controls dialog and the credits are not part of
-// the game yet: their entries are drawn but cannot be pointed at or chosen.
-static const bool entryAvailable[MenuItemCount] = {false, true,  true,  true,
+// The high scores, the controls dialog and the credits are not part of the game yet:
+// their entries are drawn but cannot be pointed at or chosen.
+static const bool entryAvailable[MenuItemCount] = {true,  true,  true,  true,
                                                    false, false, false, true};
 
 // Who plays the left and the right board in the games of entries 1, 2 and 3.
@@ -486,7 +488,14 @@ void ShowMainMenu(void)
         quitRequested = true;
         return;
     }
-    SetUpGame(gameControls[choice - 1][0], gameControls[choice - 1][1]);
-    StartRound(true);
+    if (choice == TutorialEntry) {
+        SetUpGame(Autopilot, Absent);
+        level = TutorialLevel;
+        StartRound(true);
+        StartTutorial();
+    } else {
+        SetUpGame(gameControls[choice - 1][0], gameControls[choice - 1][1]);
+        StartRound(true);
+    }
     FadeIn();
 }

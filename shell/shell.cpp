@@ -14,6 +14,7 @@
 #include "opponent/character.h"
 #include "opponent/preview.h"
 #include "prefs/prefs.h"
+#include "screens/bubble.h"
 #include "screens/match.h"
 #include "screens/menu.h"
 #include "screens/online.h"
@@ -149,7 +150,7 @@ bool MainLoopPass(void)
     } else if (gameSetUp) {
         UpdatePlayers();
         AnimateCharacter();
-        // The tutorial's typing step joins here once the tutorial exists.
+        TypeMessageStep();
     }
     focusRegainedHook = DoNothingHook;
     if (needsFullRedraw && gameSetUp) RepaintPlayScreen();

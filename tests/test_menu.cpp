@@ -40,7 +40,7 @@ TEST_F(MenuRules, HitTestFindsTheEntryUnderThePointerThatCanBeChosen)
         {427, 300, 3}, // Solitaire's last row
         {428, 300, -1}, // the gap above "High Scores"
         {429, 300, -1}, // "High Scores": its screen does not exist yet
-        {180, 300, -1}, // "Tutorial Mode": its screen does not exist yet
+        {180, 300, 0},  // "Tutorial Mode"
         {20, 20, -1},   // the margin
         {-5, 418, -1},
     };

@@ -33,6 +33,12 @@ static int testKeyStateCount;
 
 void RestoreDefaultKeyBindings(void) { memcpy(keyBindings, defaultKeyBindings, sizeof keyBindings); }
 
+const char *KeyName(int32_t keycode)
+{
+    const char *name = SDL_GetKeyName(keycode);
+    return name && *name ? name : "???";
+}
+
 void SetKeyboardStateForTest(const uint8_t *state, int count)
 {
     testKeyState = state;

@@ -12,6 +12,8 @@ extern int16_t heldFrames[2][4];
 extern bool keyCaptureOn;
 
 void RestoreDefaultKeyBindings(void);
+// SDL's name of a keycode, or "???" when SDL has none: the controls dialog and the tutorial.
+const char *KeyName(int32_t keycode);
 // Once per main-loop pass: the held counters and pauseRequested (Escape).
 void ReadKeyboard(void);
 

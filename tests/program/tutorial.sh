@@ -1,0 +1,50 @@
+#!/bin/sh
+# tutorial.sh -- a click on "Tutorial Mode" starts the tutorial's board in the middle of the
+# screen, and the first speech bubble appears above the character, left of the board, its
+# text typed out while the test looks; closing the window ends the program with status 0.
+#   tutorial.sh FIZZBANE BUILD-FOLDER
+. "$(dirname "$0")/common.inc"
+begin_test "$0" "$@"
+reach_menu SDL_AUDIODRIVER=dummy
+
+# ink FILE: the number of dark pixels of a picture.
+ink() {
+    convert "$1" -colorspace Gray -threshold 50% -negate -format '%[fx:int(w*h*mean)]' info:
+}
+
+# typed: the frame rectangle where the first messages' text goes (their boxes end 25
+# rows above row 208 and at column 236, and reach higher and further left), after a new
+# shot; the strip at the box's right end, where the short lines leave the box white, is
+# in $T/white.png.
+typed() {
+    shot 150 108 232 180
+    recrop 200 108 232 180 "$T/white.png"
+}
+
+choose_entry 0
+i=0
+until typed && [ "$(mean_level "$T/white.png")" -gt 200 ] && [ "$(ink "$T/crop.png")" -gt 0 ]; do
+    i=$((i + 1))
+    [ "$i" -lt 100 ] || fail "no speech bubble with text appeared"
+done
+FIRST=$(ink "$T/crop.png")
+keep_shot bubble
+i=0
+until typed && [ "$(ink "$T/crop.png")" -gt "$FIRST" ]; do
+    i=$((i + 1))
+    [ "$i" -lt 50 ] || fail "the bubble's text was not typed out: $FIRST dark pixels stayed"
+done
+echo "the bubble held $FIRST dark pixels, then $(ink "$T/crop.png")"
+
+SCREEN=$T/bubble.png
+[ "$(art_set)" = 13 ] || fail "the tutorial does not show its own pictures"
+board_shown 248 13 0 || fail "the tutorial's board is not in the middle of the screen"
+recrop 238 108 246 180 "$T/right.png"
+picture_crop 2301 238 108 246 180 "$T/want.png"
+[ "$(difference "$T/right.png" "$T/want.png")" -lt 24 ] || fail "the bubble reaches past column 236"
+recrop 172 208 236 272 "$T/portrait.png"
+picture_crop 2301 172 208 236 272 "$T/want.png"
+[ "$(difference "$T/portrait.png" "$T/want.png")" -gt 24 ] || fail "no character below the bubble"
+
+close_and_expect_exit
+echo "PASS"
