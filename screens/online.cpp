@@ -46,6 +46,7 @@ static int32_t nextStepRaw;      // raw tick at which the next tick is due
 static int32_t stallStart;       // raw tick at which the game began to wait; -1 running
 static bool noticeShown;         // the waiting notice is on the frame
 static int16_t stepHeld[2][4];   // both players' held-key counters as the ticks saw them
+static bool inStep;              // the game's own code runs, alike on both machines
 
 static void SendToPeer(const uint8_t *data, size_t size) { NetSend(data, size); }
 
@@ -68,12 +69,18 @@ static void ServeOnline(void)
 // The pair seed of a round start, alike on both machines: the tick is the lockstep's.
 static uint32_t OnlineRoundSeed(void) { return matchSeed * 2654435761u + (uint32_t)GameTicks(); }
 
+// Around the game's own code: its state of the shared generator in, the screens' out.
 static void SwapGameSeed(void)
 {
     uint32_t screens = sharedSeed;
     sharedSeed = gameSeed;
     gameSeed = screens;
+    inStep = !inStep;
 }
+
+bool OnlineRepaintKeepsPreviews(void) { return onlineGameRunning && !inStep; }
+
+uint32_t OnlineGameHash(void) { return BoardsHash() ^ (inStep ? sharedSeed : gameSeed); }
 
 bool HostOnlineGame(uint16_t port)
 {
@@ -217,7 +224,7 @@ static void StepTick(int32_t tick)
     UpdatePlayers();
     AnimateCharacter();
     SwapGameSeed();
-    LockstepTickDone(tick, BoardsHash() ^ gameSeed);
+    LockstepTickDone(tick, OnlineGameHash());
     inputDelay = AdaptInputDelay(inputDelay, lockstepRoundTripMs, &calmTicks);
     if (inputDelay < onlineDelayLeast) onlineDelayLeast = inputDelay;
     if (inputDelay > onlineDelayMost) onlineDelayMost = inputDelay;

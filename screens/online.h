@@ -37,6 +37,14 @@ void OnlinePauseEnds(void);
 // The program is closing: the other side hears that this player left.
 void QuitOnlineGame(void);
 
+// A repaint of this machine alone (focus, the video dialog, a notice gone) redraws the
+// next-pair previews where they stand: restarting them takes shared draws and moves
+// their wobble, which the game's ticks must see alike on both machines. A round start
+// inside a tick restarts them as always.
+bool OnlineRepaintKeepsPreviews(void);
+// What the hash check compares: both boards and scores, and the game's shared generator.
+uint32_t OnlineGameHash(void);
+
 // The keys of both key sets as one player's held-key bits (KeyBit), from heldFrames
 // after ReadKeyboard.
 uint8_t LocalKeyBits(void);

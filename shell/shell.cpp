@@ -107,7 +107,7 @@ void RepaintPlayScreen(void)
     // In an online game the previews' wobble is part of what both machines compute, so
     // a repaint on one machine alone redraws them where they stand.
     for (int p = 0; p < 2; p++) {
-        if (onlineGameRunning)
+        if (OnlineRepaintKeepsPreviews())
             DrawPreview(p);
         else
             RestartPreview(p);

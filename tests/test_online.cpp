@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/random.h"
+#include "opponent/preview.h"
 #include "match_fixture.h"
 #include "net/lockstep.h"
 #include "net/message.h"
@@ -150,6 +152,34 @@ TEST_F(OnlineGameTest, TheirPauseIsShownAtOnce)
     Passes(1);
     EXPECT_TRUE(lockstepPeerPaused);
     EXPECT_NE(NoticeBand(), before);
+}
+
+// Two machines come to the game from different screens and games; what each did
+// before must not reach the game: the same records give the same ticks.
+TEST_F(OnlineGameTest, WhatCameBeforeOnThisMachineDoesNotReachTheGame)
+{
+    auto play = [this](int leftoverDraws) {
+        QuitOnlineGame();
+        theirUpTo = 0;
+        for (int k = 0; k < leftoverDraws; k++) Random(60); // the menu, a dialog
+        // A repaint of an earlier online game that ended at a tick of its own.
+        SetSteppedGameClock(leftoverDraws * 10);
+        for (int p = 0; p < 2; p++) RestartPreview(p);
+        EndSteppedGameClock();
+        StartOnlineGame(0, 777);
+        std::vector<uint32_t> hashes;
+        TheirKeys(3, 0);
+        for (int k = 1; k <= 600; k++) {
+            TheirKeys(1, k % 50 < 5 ? KeyBitDrop : 0);
+            needsFullRedraw = k % 97 == 0; // this machine's own repaints
+            EXPECT_TRUE(Pass());
+            hashes.push_back(OnlineGameHash());
+        }
+        return hashes;
+    };
+    std::vector<uint32_t> a = play(3), b = play(11);
+    ASSERT_EQ(a.size(), 600u);
+    EXPECT_EQ(a, b);
 }
 
 TEST(OnlineKeys, BothKeySetsAreOnePlayersKeysAndTicksCountThemUp)
