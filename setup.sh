@@ -32,10 +32,35 @@ build() {
     cmake --build "$ROOT/build" -j "$JOBS"
 }
 
+# The game, its tests and tools again under ASan and UBSan. The resources are not generated
+# again: the resource tests and the program tests use those of build/.
 build_sanitized() {
     cmake -S "$ROOT" -B "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DFIZZ_SANITIZE=ON \
-        -DFIZZ_BENCH=OFF -DFIZZ_RESOURCES=OFF >/dev/null
-    cmake --build "$ROOT/build-asan" -j "$JOBS" --target fizz_tests
+        -DFIZZ_BENCH=OFF -DFIZZ_RESOURCES=OFF -DFIZZ_RESOURCES_FROM="$ROOT/build" >/dev/null
+    cmake --build "$ROOT/build-asan" -j "$JOBS"
+}
+
+# groups BUILD: the build's test groups (CTest labels), each with its number of tests,
+# and the program tests by name.
+groups() {
+    ctest --test-dir "$1" --print-labels | sed -n 's/^  *//p' | while read -r label; do
+        count=$(ctest --test-dir "$1" -N -L "^$label\$" | sed -n 's/^Total Tests: //p')
+        if [ "$label" = program ]; then
+            names=$(ctest --test-dir "$1" -N -L '^program$' | sed -n 's/.*Test *#[0-9]*: program\.//p' | tr '\n' ' ')
+            printf '%s (%s: %s) ' "$label" "$count" "${names% }"
+        else
+            printf '%s (%s) ' "$label" "$count"
+        fi
+    done
+    unlabelled=$(ctest --test-dir "$1" -N -LE '.' | sed -n 's/^Total Tests: //p')
+    [ "${unlabelled:-0}" = 0 ] || printf 'unlabelled (%s) ' "$unlabelled"
+}
+
+# run_tests BUILD NAME: every test of a build, after saying which groups run.
+run_tests() {
+    RAN="$2: $(groups "$1")"
+    echo "setup: $RAN"
+    ctest --test-dir "$1" --output-on-failure -j "$JOBS"
 }
 
 case "${1:-}" in
@@ -48,10 +73,14 @@ play)
 test)
     install_missing
     build
-    ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
+    run_tests "$ROOT/build" "plain build"
+    PLAIN=$RAN
     build_sanitized
-    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir "$ROOT/build-asan" --output-on-failure -j "$JOBS" -L unit
+    export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    run_tests "$ROOT/build-asan" "ASan and UBSan build"
+    echo "setup: every test passed"
+    echo "setup:   $PLAIN"
+    echo "setup:   $RAN"
     ;;
 *)
     echo "usage: $0 play|test" >&2

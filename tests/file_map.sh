@@ -29,13 +29,15 @@ awk '
     }' "$README" | sort -u >"$LISTED"
 [ -s "$LISTED" ] || { echo "FAIL: README.md has no \"## File map\" section with file rows" >&2; exit 1; }
 
-MISSING=$(git -C "$ROOT" ls-files -- '*.cpp' '*.h' '*.c' '*.sh' '*.inc' | while read -r f; do
-    grep -qxF "$f" "$LISTED" && continue
-    case $f in
-    *.h) grep -qxF "${f%.h}.cpp" "$LISTED" && continue ;;
-    esac
-    echo "$f"
-done)
+# A tracked file is missing unless the map names it; a header also counts as named when
+# its .cpp is.
+MISSING=$(git -C "$ROOT" ls-files -- '*.cpp' '*.h' '*.c' '*.sh' '*.inc' | awk -v listed="$LISTED" '
+    BEGIN { while ((getline f < listed) > 0) named[f] = 1 }
+    {
+        if ($0 in named) next
+        if ($0 ~ /\.h$/ && (substr($0, 1, length($0) - 2) ".cpp") in named) next
+        print
+    }')
 
 if [ -n "$MISSING" ]; then
     echo "FAIL: these tracked files are missing from the file map in README.md; add a row" >&2
@@ -44,9 +46,7 @@ if [ -n "$MISSING" ]; then
     exit 1
 fi
 
-STALE=$(while read -r f; do
-    [ -e "$ROOT/$f" ] || echo "$f"
-done <"$LISTED")
+STALE=$(cd "$ROOT" && while read -r f; do [ -e "$f" ] || echo "$f"; done <"$LISTED")
 if [ -n "$STALE" ]; then
     echo "FAIL: the file map in README.md lists files that do not exist:" >&2
     echo "$STALE" | sed 's/^/        /' >&2

@@ -132,32 +132,64 @@ TEST_F(MatchSetUpTest, OnlyTwoPlayersKeepTheirHandicaps)
     EXPECT_EQ(seeThroughDivisor[1], 90);
 }
 
-TEST(LevelTableTest, EndMarkersLadderAndTutorial)
+// The level table as the game is designed, written out here so that a slip in the game's
+// own table shows. A glow layer that is off is all zeros.
+struct DesignedLevel {
+    int level, artSet, cpuSkill, popStyle, cpuShape[6], cpuMoveDelay, cpuHurryDelay, musicNumber,
+        dropSpeed;
+    int glow[2][5]; // pulse table, red, green, blue, interval
+    int hints;
+};
+const DesignedLevel designedLevels[] = {
+    {1, 0, 3, 1, {8, 8, 8, 8, 8, 8}, 13, 9, 0, 25, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, 1},
+    {2, 1, 6, 2, {10, 9, 8, 8, 9, 10}, 12, 7, 1, 20, {{0, 0, 49, 255, 7}, {0, 0, 0, 0, 0}}, 1},
+    {3, 2, 9, 3, {7, 7, 7, 11, 7, 7}, 10, 6, 2, 17, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, 0},
+    {4, 3, 12, 4, {11, 10, 9, 8, 7, 6}, 8, 5, 3, 13, {{0, 255, 255, 255, 4}, {0, 132, 132, 132, 4}}, 0},
+    {5, 4, 15, 0, {5, 9, 10, 10, 9, 5}, 7, 4, 4, 10, {{0, 255, 255, 255, 1}, {0, 0, 0, 0, 0}}, 0},
+    {6, 5, 17, 1, {4, 7, 11, 11, 6, 3}, 7, 2, 5, 8, {{0, 115, 123, 156, 8}, {0, 0, 0, 0, 0}}, 0},
+    {7, 6, 18, 2, {7, 9, 10, 10, 9, 7}, 6, 4, 6, 7, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, 0},
+    {8, 7, 20, 3, {5, 10, 10, 10, 10, 5}, 5, 3, 7, 5, {{0, 74, 123, 0, 2}, {0, 165, 165, 255, 3}}, 0},
+    {9, 8, 21, 4, {11, 11, 10, 10, 9, 9}, 4, 3, 8, 5, {{0, 255, 255, 16, 5}, {0, 0, 0, 0, 0}}, 0},
+    {10, 9, 22, 0, {11, 7, 11, 7, 11, 7}, 3, 1, 9, 4, {{0, 255, 156, 33, 5}, {0, 132, 255, 132, 3}}, 0},
+    {11, 10, 23, 1, {11, 11, 11, 11, 11, 11}, 2, 1, 10, 2, {{0, 49, 49, 8, 1}, {0, 0, 0, 0, 0}}, 0},
+    {12, 11, 24, 2, {11, 11, 11, 11, 11, 11}, 2, 1, 11, 2, {{1, 255, 255, 255, 7}, {0, 0, 0, 0, 0}}, 0},
+    {14, 13, 24, 1, {11, 11, 11, 11, 11, 11}, 10, 5, 0, 30, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, 1},
+};
+
+// The score a solitaire game must pass to leave each level 0..12.
+const int32_t designedThresholds[] = {0,     2500,  7000,   14000,  35000,  50000, 70000,
+                                      90000, 120000, 160000, 200000, 500000, 1000000};
+
+TEST(LevelTableTest, EveryLevelHasItsDesignedSettings)
 {
+    for (const DesignedLevel &d : designedLevels) {
+        SCOPED_TRACE("level " + std::to_string(d.level));
+        const LevelRecord &r = LevelTable[d.level];
+        EXPECT_EQ(r.artSet, d.artSet);
+        EXPECT_EQ(r.cpuSkill, d.cpuSkill);
+        EXPECT_EQ(r.popStyle, d.popStyle);
+        for (int c = 0; c < 6; c++) EXPECT_EQ(r.cpuShape[c], d.cpuShape[c]) << "shape column " << c;
+        EXPECT_EQ(r.cpuMoveDelay, d.cpuMoveDelay);
+        EXPECT_EQ(r.cpuHurryDelay, d.cpuHurryDelay);
+        EXPECT_EQ(r.musicNumber, d.musicNumber);
+        EXPECT_EQ(r.dropSpeed, d.dropSpeed);
+        for (int g = 0; g < 2; g++) {
+            const PortraitGlow &glow = r.portraitGlow[g];
+            EXPECT_EQ(glow.pulseTable, d.glow[g][0]) << "glow " << g + 1;
+            EXPECT_EQ(glow.red, d.glow[g][1]) << "glow " << g + 1;
+            EXPECT_EQ(glow.green, d.glow[g][2]) << "glow " << g + 1;
+            EXPECT_EQ(glow.blue, d.glow[g][3]) << "glow " << g + 1;
+            EXPECT_EQ(glow.interval, d.glow[g][4]) << "glow " << g + 1;
+        }
+        EXPECT_EQ(r.hints, d.hints);
+    }
     for (int l : {0, 13}) {
         LevelRecord marker = {};
         marker.artSet = -1;
-        EXPECT_TRUE(SameRecord(LevelTable[l], marker)) << "level " << l;
+        EXPECT_TRUE(SameRecord(LevelTable[l], marker)) << "level " << l << " ends the ladder";
     }
-    // Every ladder level brings its own pictures and music; the tutorial its own pictures.
-    std::set<int> art, music;
-    for (int l = 1; l <= 12; l++) {
-        art.insert(LevelTable[l].artSet);
-        music.insert(LevelTable[l].musicNumber);
-        EXPECT_GT(LevelTable[l].dropSpeed, 0) << "level " << l;
-        EXPECT_LE(LevelTable[l].popStyle, 4) << "level " << l;
-    }
-    EXPECT_EQ(art.size(), 12u);
-    EXPECT_EQ(music.size(), 12u);
-    EXPECT_EQ(*art.begin(), 0);
-    EXPECT_EQ(*art.rbegin(), 11);
-    EXPECT_EQ(LevelTable[TutorialLevel].artSet, 13);
-    EXPECT_EQ(LevelTable[TutorialLevel].hints, 1);
-    for (int l = 2; l <= 12; l++) {
-        EXPECT_GE(LevelTable[l].cpuSkill, LevelTable[l - 1].cpuSkill) << "the ladder gets harder";
-        EXPECT_LE(LevelTable[l].dropSpeed, LevelTable[l - 1].dropSpeed) << "and faster";
-        EXPECT_GT(solitaireThresholds[l], solitaireThresholds[l - 1]);
-    }
+    EXPECT_EQ(sizeof designedThresholds, sizeof solitaireThresholds);
+    for (int l = 0; l <= LastLadderLevel; l++) EXPECT_EQ(solitaireThresholds[l], designedThresholds[l]) << "level " << l;
 }
 
 TEST(LevelTableTest, LevelsOutsideTheTableReadAsEndMarkers)
@@ -423,7 +455,7 @@ TEST_F(LevelMusicTest, SolitaireMovesToTheNextLevelsPicturesAndMusic)
     StartRound(true);
     ExpectArtOf(0);
     EXPECT_EQ(Music_Current(), 0);
-    players[0].score = solitaireThresholds[1] + 1;
+    players[0].score = designedThresholds[1] + 1;
     Step();
     EXPECT_EQ(level, 2);
     ExpectArtOf(1);
@@ -453,9 +485,9 @@ TEST_F(SolitaireTest, EachThresholdPassedMovesUpALevelAndSomeAddAColour)
     int expectedColours = 3;
     for (int l = 1; l <= 11; l++) {
         SCOPED_TRACE(l);
-        SpawnWithScore(solitaireThresholds[l]);
+        SpawnWithScore(designedThresholds[l]);
         EXPECT_EQ(level, l) << "reaching the threshold is not enough";
-        SpawnWithScore(solitaireThresholds[l] + 1);
+        SpawnWithScore(designedThresholds[l] + 1);
         ASSERT_EQ(level, l + 1);
         if (l + 1 == 2 || l + 1 == 4 || l + 1 == 7 || l + 1 == 9) expectedColours++;
         EXPECT_EQ(colourCount, expectedColours);
@@ -475,7 +507,7 @@ TEST_F(SolitaireTest, PassingTheLastLevelEndsTheGameInsteadOfSpawning)
 {
     level = 12;
     LoadLevelRecord(1, 12);
-    SpawnWithScore(solitaireThresholds[12] + 1);
+    SpawnWithScore(designedThresholds[12] + 1);
     EXPECT_EQ(level, 13);
     EXPECT_TRUE(showMainMenu);
     EXPECT_EQ(players[0].mode, NewPair) << "the spawn went no further";

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "graphics/font.h"
+#include "match_fixture.h"
 #include "prefs/prefs.h"
+#include "screens/match.h"
 #include "screens/menu.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -170,7 +172,10 @@ void CloseWindow(void)
     Push(e);
 }
 
-class MenuRun : public testing::Test {
+// On the match fixture, so that a chosen game can be set up and started: boards, their
+// pictures and the play-screen background are there, and the script's clock takes over
+// from the fixture's where it stands.
+class MenuRun : public MatchTest {
   protected:
     TempResourceFolder folder;
     bool savedWide = widescreen;
@@ -178,22 +183,26 @@ class MenuRun : public testing::Test {
 
     void SetUp() override
     {
-        scriptMs = 20000;
+        MatchTest::SetUp();
+        SDL_FreeSurface(FrameSurface); // the test window brings its own
+        FrameSurface = nullptr;
+        scriptMs = testclock::Now();
         SetTimeSource(ScriptNow, ScriptSleep);
         script.clear();
         nextStep = 0;
         windowClosedByScript = false;
+        quitRequested = false;
         MovePointer(0, 0); // the last test's pointer must not linger over an entry
         start = RawTicks();
     }
     void TearDown() override
     {
         CloseTestWindow();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // a script's unread events
         widescreen = savedWide;
         quitRequested = false;
         mouseButtonDown = 0;
-        SetFrameBrightness(1.0f);
-        SetTimeSource(nullptr, nullptr);
+        MatchTest::TearDown();
     }
     void Open(bool wide, uint32_t pictureColour)
     {
@@ -203,37 +212,12 @@ class MenuRun : public testing::Test {
         LoadFont(GetFont(250), 250, fontCharacterSets[0]);
         OpenTestWindow();
     }
+    uint32_t FrameRGB(int x, int y) { return Pixel32At(FrameSurface, x, y) & 0xFFFFFF; }
+
+  public:
     // Steps at ticks after the start; the opening's fade-in takes about 40 ticks.
     void At(int32_t ticks, std::function<void()> action) { script.push_back({start + ticks, action}); }
-    uint32_t FrameRGB(int x, int y) { return Pixel32At(FrameSurface, x, y) & 0xFFFFFF; }
-    // The pointer rests at (x, y) and presses the button ten frames later; the window
-    // closes long after, in case nothing was chosen.
-    void ClickAt(int x, int y)
-    {
-        At(60, [x, y] { MovePointer(x, y); });
-        At(70, [] { Button(true); });
-        At(400, CloseWindow);
-        ShowMainMenu();
-    }
 };
-
-TEST_F(MenuRun, ClickingQuitEndsTheMenuFadedOutWithQuitRequested)
-{
-    Open(false, 0x808080);
-    ClickAt(418, 455);
-    EXPECT_FALSE(windowClosedByScript);
-    EXPECT_TRUE(quitRequested);
-    EXPECT_EQ(focusRegainedHook, DoNothingHook);
-    EXPECT_EQ(FrameBrightness(), 0.0f);
-}
-
-TEST_F(MenuRun, PointerBelowTheLowestRowCountsAsOnIt)
-{
-    // Row 479 lies below Quit (rows 433..476); clamped to 460 it is on it.
-    Open(false, 0x808080);
-    ClickAt(418, 479);
-    EXPECT_FALSE(windowClosedByScript);
-}
 
 TEST_F(MenuRun, ClosingTheWindowEndsTheMenu)
 {
@@ -248,56 +232,79 @@ TEST_F(MenuRun, ClosingTheWindowEndsTheMenu)
     EXPECT_EQ(RawTicks(), before);
 }
 
-TEST_F(MenuRun, AChoiceNeedsThePointerOverTheEntryInThePreviousFrame)
+// Ways of pointing and pressing, each with the entry it must choose, or -1 for none (the
+// script then closes the window). The chosen entry is told by its own effect: the game it
+// sets up and starts, or the quit.
+struct ClickCase {
+    const char *name;
+    bool wide;
+    std::function<void()> beforeOpening;
+    std::vector<std::pair<int32_t, std::function<void()>>> steps; // ticks after the start
+    int chosen;
+};
+
+// Window places on the entries: the 4:3 rects of picture 302, and in widescreen (shown
+// from frame row 60) the texts from column 225 on rows 209 + 24 N.
+const int OnePlayerX = 300, OnePlayerY = 250, TwoPlayerX = 300, TwoPlayerY = 320;
+const int SolitaireX = 300, SolitaireY = 390, QuitX = 418, QuitY = 455;
+
+std::vector<std::pair<int32_t, std::function<void()>>> RestThenPress(int x, int y)
 {
-    // Pointer and button arrive together; the button is up again one tick later,
-    // before the frame that could have chosen.
-    Open(false, 0x808080);
-    At(60, [] {
-        MovePointer(418, 455);
-        Button(true);
-    });
-    At(61, [] { Button(false); });
-    At(120, CloseWindow);
-    ShowMainMenu();
-    EXPECT_TRUE(windowClosedByScript);
+    return {{60, [x, y] { MovePointer(x, y); }}, {70, [] { Button(true); }}};
 }
 
-TEST_F(MenuRun, TheSameClickHeldOnChooses)
+const ClickCase clickCases[] = {
+    {"RestOnQuitThenPress", false, nullptr, RestThenPress(QuitX, QuitY), MenuQuit},
+    {"RestOnOnePlayerThenPress", false, nullptr, RestThenPress(OnePlayerX, OnePlayerY), 1},
+    // Row 479 lies below Quit (rows 433..476); clamped to 460 it is on it.
+    {"BelowTheLowestRowCountsAsOnIt", false, nullptr, RestThenPress(QuitX, 479), MenuQuit},
+    // The window's last row is frame row 419, which counts as row 400: on Quit (377..405).
+    {"WidescreenBottomRowCountsAsOnQuit", true, nullptr, RestThenPress(240, 359), MenuQuit},
+    // The pointer must have been over the entry in the previous frame: pointer and button
+    // arrive together, and the button is up again before the next frame.
+    {"PressedAsThePointerArrivesAndLetGo", false, nullptr,
+     {{60, [] { MovePointer(OnePlayerX, OnePlayerY), Button(true); }}, {61, [] { Button(false); }}},
+     -1},
+    {"PressedAsThePointerArrivesAndHeld", false, nullptr,
+     {{60, [] { MovePointer(TwoPlayerX, TwoPlayerY), Button(true); }}}, 2},
+    {"ClickShorterThanAFrame", false, nullptr,
+     {{60, [] { MovePointer(SolitaireX, SolitaireY); }}, {70, [] { Button(true), Button(false); }}}, 3},
+    {"ClickHeldFromBeforeTheMenuOpened", false, [] { MovePointer(OnePlayerX, OnePlayerY), Button(true); },
+     {{100, [] { Button(false); }}}, -1},
+};
+
+class MenuClick : public MenuRun, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(MenuClick, ChoosesItsEntryWhoseEffectFollows)
 {
-    Open(false, 0x808080);
-    At(60, [] {
-        MovePointer(418, 455);
-        Button(true);
-    });
-    At(120, CloseWindow);
+    const ClickCase &c = GetParam();
+    gameType = -1;
+    players[0].control = players[1].control = Absent;
+    Open(c.wide, 0x808080);
+    if (c.beforeOpening) c.beforeOpening();
+    for (const auto &step : c.steps) At(step.first, step.second);
+    At(400, CloseWindow); // ends a menu in which nothing was chosen
     ShowMainMenu();
-    EXPECT_FALSE(windowClosedByScript);
+    bool game = c.chosen >= 1 && c.chosen <= 3;
+    EXPECT_EQ(windowClosedByScript, c.chosen < 0);
+    EXPECT_EQ(gameSetUp, game);
+    EXPECT_EQ(quitRequested, !game);
+    EXPECT_EQ(focusRegainedHook, DoNothingHook);
+    EXPECT_EQ(FrameBrightness(), game ? 1.0f : 0.0f) << "a game fades in, a quit leaves the screen dark";
+    const int rightControl[4] = {0, Computer, Keyboard, Absent};
+    if (game) {
+        EXPECT_EQ(players[0].control, Keyboard);
+        EXPECT_EQ(players[1].control, rightControl[c.chosen]);
+        EXPECT_EQ(gameType, c.chosen == 2 ? 2 : 1);
+        EXPECT_EQ(credits, c.chosen == 3 ? 1 : 5);
+        EXPECT_EQ(players[0].mode, c.chosen == 2 ? ChoosingHandicap : Ready) << "the round has started";
+    } else {
+        EXPECT_EQ(gameType, -1) << "no game was set up";
+    }
 }
 
-TEST_F(MenuRun, AClickShorterThanAFrameStillChooses)
-{
-    Open(false, 0x808080);
-    At(60, [] { MovePointer(418, 455); });
-    At(70, [] {
-        Button(true);
-        Button(false);
-    });
-    At(120, CloseWindow);
-    ShowMainMenu();
-    EXPECT_FALSE(windowClosedByScript);
-}
-
-TEST_F(MenuRun, AClickStillHeldWhenTheMenuOpensChoosesNothing)
-{
-    Open(false, 0x808080);
-    MovePointer(418, 455);
-    Button(true);
-    At(100, [] { Button(false); });
-    At(220, CloseWindow);
-    ShowMainMenu();
-    EXPECT_TRUE(windowClosedByScript);
-}
+INSTANTIATE_TEST_SUITE_P(Scripts, MenuClick, testing::ValuesIn(clickCases),
+                         [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MenuRun, ThePointedEntryGlowsToFullBrightnessAndTheOthersRest)
 {

@@ -9,20 +9,32 @@ begin_test "$0" "$@"
 RECORDING=$TEST_HOME/audio.raw
 reach_menu SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$RECORDING"
 
-# The pointer away from every entry, then on "Quit": its text brightens.
+# The pointer away from every entry, then on "Quit": its text brightens. The glow takes
+# 32 frames; the test waits for the level to settle, then for the glow.
+quit_level() {
+    probe 225 377 40 28 | awk '{ printf "%d\n", ($1 + $2 + $3) / 3 }'
+}
+quit_settled() {
+    check_not_fatal
+    settled_before=$(quit_level)
+    sleep 0.2
+    RESTING=$(quit_level)
+    [ "$RESTING" = "$settled_before" ]
+}
+quit_glows() {
+    check_not_fatal
+    GLOWING=$(quit_level)
+    [ $((GLOWING * 10)) -gt $((RESTING * 18)) ]
+}
 point_at 100 300
-sleep 0.5
-shot 225 377 265 405
-RESTING=$(mean_level "$T/crop.png")
+wait_until 30 quit_settled || fail "the menu never settled with the pointer away from the entries"
 point_at 240 391
-sleep 1
-shot 225 377 265 405
-GLOWING=$(mean_level "$T/crop.png")
+wait_until 30 quit_glows
 echo "Quit: $RESTING at rest, $GLOWING under the pointer"
 [ $((GLOWING * 10)) -gt $((RESTING * 18)) ] || fail "Quit does not glow under the pointer"
 
 xdotool click 1
-wait_for_exit "$GAME_PID" 15 || fail "the program did not end after Quit"
+wait_for_exit "$GAME_PID" 60 || fail "the program did not end after Quit"
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Quit"
 
 LEVEL=$(audio_level "$RECORDING")

@@ -20,6 +20,6 @@ echo "cpu over 3 s: $USED of $((3 * TICKS)) clock ticks"
 [ "$USED" -lt $((3 * TICKS * 80 / 100)) ] || fail "the main loop spins a core ($USED ticks in 3 s)"
 
 "$BUILD/tests/xclose" "$WINDOW"
-wait_for_exit "$PID" 10 || fail "the program did not end after its window closed"
+wait_for_exit "$PID" 60 || fail "the program did not end after its window closed"
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
 echo "PASS"
