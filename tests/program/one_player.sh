@@ -6,7 +6,7 @@
 . "$(dirname "$0")/common.inc"
 begin_test "$0" "$@"
 reach_menu SDL_AUDIODRIVER=dummy
-start_and_steer 1 a 1
+start_and_steer 1 a 1 0
 [ "$(art_set)" = 0 ] || fail "level 1 does not show the first picture set"
 board_shown 76 0 0 || fail "the player's board is not on screen"
 board_shown 416 0 5 || fail "the computer's board is not on screen"

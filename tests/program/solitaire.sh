@@ -6,7 +6,7 @@
 . "$(dirname "$0")/common.inc"
 begin_test "$0" "$@"
 reach_menu SDL_AUDIODRIVER=dummy
-start_and_steer 3 d 1.2
+start_and_steer 3 d 1.2 5
 [ "$(art_set)" = 0 ] || fail "solitaire does not start in the first picture set"
 board_shown 248 0 0 || fail "the board is not in the middle of the screen"
 board_shown 416 0 5 && fail "a second board is on screen"
