@@ -19,14 +19,8 @@ CHOICE_RECTS="22 75 28 10  94 75 28 10  30 141 84 10  4 4 20 20  120 4 20 20  4 
 # Columns 0 and 1 of rows 3 and 4, where the winner's sweep writes the round time; the
 # pairs of this test fall in the middle columns and never reach them.
 TIME_RECTS="14 66 30 40"
-# What every set's pictures show there, worked out before the game starts: looking them
-# up later costs no time while a choice runs.
 # shellcheck disable=SC2086
 HANDICAP_TABLE=$(set_means 4 $CHOICE_RECTS)
-# shellcheck disable=SC2086
-LEFT_TABLE=$(set_means 0 $CHOICE_RECTS)
-# shellcheck disable=SC2086
-RIGHT_TABLE=$(set_means 5 $CHOICE_RECTS)
 # shellcheck disable=SC2086
 LEFT_RECTS=$(shift_rects 76 96 $CHOICE_RECTS)
 # shellcheck disable=SC2086
@@ -42,31 +36,15 @@ read_choices() {
     RIGHT_SEEN=$(echo "$rc_all" | tail -n "$COUNT")
 }
 
-# choices_showing: both boards show one picture, not black: the choices are fading in
-# (nothing else shows the same picture on both boards).
-choices_showing() {
+# both_open: both boards show the same set's handicap picture at full brightness; SET is
+# that set and OPEN the picture's colours.
+both_open() {
     read_choices
-    [ "$(colour_distance "$LEFT_SEEN" "$RIGHT_SEEN")" -le 2 ] &&
-        [ "$(colour_distance "$LEFT_SEEN" "$(echo "$LEFT_SEEN" | sed 's/[0-9][0-9]*/0/g')")" -gt 3 ]
-}
-
-# of_set TABLE: the colours of set SET in a set_means table, one "R G B" line each.
-of_set() {
-    echo "$1" | awk -v s="$SET" '$1 == s { $1 = ""; print }' | xargs -n 3
-}
-
-# open_on SIDE: the board of SIDE (left or right) shows a set's handicap picture at full
-# brightness. SET is that set; OPEN, LEFT_BOARD and RIGHT_BOARD are what its handicap and
-# board pictures show in CHOICE_RECTS.
-open_on() {
-    read_choices
-    if [ "$1" = left ]; then oo_seen=$LEFT_SEEN; else oo_seen=$RIGHT_SEEN; fi
-    oo_found=$(nearest_set "$HANDICAP_TABLE" "$oo_seen")
-    [ "${oo_found#* }" -lt 8 ] || return 1
-    SET=${oo_found% *}
-    OPEN=$(of_set "$HANDICAP_TABLE")
-    LEFT_BOARD=$(of_set "$LEFT_TABLE")
-    RIGHT_BOARD=$(of_set "$RIGHT_TABLE")
+    bo_found=$(nearest_set "$HANDICAP_TABLE" "$LEFT_SEEN")
+    SET=${bo_found% *}
+    [ "${bo_found#* }" -lt 8 ] || return 1
+    OPEN=$(echo "$HANDICAP_TABLE" | awk -v s="$SET" '$1 == s { $1 = ""; print }' | xargs -n 3)
+    [ "$(colour_distance "$RIGHT_SEEN" "$OPEN")" -lt 8 ]
 }
 
 # board_colours NUMBER RECTS...: picture_means of board picture NUMBER of the set (the
@@ -76,6 +54,17 @@ board_colours() {
         ls FizzbaneResources/PICT_$((1000 + 100 * SET)).*)
     shift
     picture_means "$bc_file" "$@"
+}
+
+# wait_for_choices: waits until a round opens with both handicap choices, and notes the
+# colours their boards will show once closed.
+wait_for_choices() {
+    wait_until 120 both_open || fail "the handicap choices did not open on both boards"
+    # shellcheck disable=SC2086
+    LEFT_BOARD=$(board_colours 0 $CHOICE_RECTS)
+    # shellcheck disable=SC2086
+    RIGHT_BOARD=$(board_colours 5 $CHOICE_RECTS)
+    echo "handicap choices open in picture set $SET"
 }
 
 # closed SEEN BOARD: whether colours seen on a board lie nearer to its board picture's
@@ -104,36 +93,6 @@ close_choice() {
     echo "the $2 choice closed $(($(now_ms) - cc_pressed)) ms after its key"
 }
 
-# close_first KEY SIDE OTHER: when a round's choices appear, the player of SIDE presses
-# their drop key at once (the game reads it as the choices finish fading in) and holds it
-# until their choice closes. In that same look at the screen the OTHER choice must still
-# be open, so the key closed it, not the eight seconds, which end both choices together.
-close_first() {
-    wait_until 180 choices_showing || fail "the handicap choices did not appear"
-    SET=""
-    cf_pressed=$(now_ms)
-    xdotool keydown "$1"
-    wait_until 60 closed_beside_open "$2" "$3"
-    cf_done=$?
-    xdotool keyup "$1"
-    [ "$cf_done" = 0 ] || fail "the $2 drop key ($1) did not close the $2 choice while the $3 one was open"
-    echo "handicap choices in picture set $SET; the $2 one closed $(($(now_ms) - cf_pressed)) ms after its key, the $3 one still open"
-}
-
-# closed_beside_open SIDE OTHER: one look shows OTHER's choice open at full brightness and
-# SIDE's closed. Fails the test when both are closed: the key closed both, or the time ran
-# out.
-closed_beside_open() {
-    if open_on "$2"; then
-        if [ "$1" = left ]; then closed "$LEFT_SEEN" "$LEFT_BOARD"; else closed "$RIGHT_SEEN" "$RIGHT_BOARD"; fi
-        return
-    fi
-    [ -n "${SET:-}" ] || return 1
-    if [ "$2" = left ]; then cbo_other=$LEFT_SEEN cbo_board=$LEFT_BOARD; else cbo_other=$RIGHT_SEEN cbo_board=$RIGHT_BOARD; fi
-    closed "$cbo_other" "$cbo_board" && fail "the $1 choice did not close before the $2 one: the $1 key closed both, or the eight seconds ran out"
-    return 1
-}
-
 # round_over: the round time of the winner's sweep shows on either board.
 round_over() {
     check_not_fatal
@@ -146,7 +105,9 @@ round_over() {
 choose_entry 2
 
 # First round: the left player's key closes the left choice while the right one stays open.
-close_first x left right
+wait_for_choices
+close_choice x left
+closed "$RIGHT_SEEN" "$RIGHT_BOARD" && fail "the left key closed the right choice as well"
 close_choice Down right
 
 # The left player drops every pair at once (a press starts the fast drop of one pair, the
@@ -165,7 +126,9 @@ done
 echo "the first round ended"
 
 # Next round: the right player's key closes the right choice while the left one stays open.
-close_first Down right left
+wait_for_choices
+close_choice Down right
+closed "$LEFT_SEEN" "$LEFT_BOARD" && fail "the right key closed the left choice as well"
 close_choice x left
 
 shot 0 60 640 420
