@@ -55,11 +55,13 @@ static void ReleaseModule(CMVoice *voice)
     s->cookie = CMCookieDead;
 }
 
-CMVoice *CMVoice_LoadMOD(const char *path)
+CMVoice *CMVoice_NewMod(uint8_t *file, size_t size, int rate, char errorText[64])
 {
-    size_t size;
-    uint8_t *file = cmixer_ReadFile(path, &size);
-    int rate = cmixer_GetSampleRate();
+    XmpKitModule *module = XmpKit_LoadModule(file, size, errorText);
+    if (!module) {
+        free(file);
+        return nullptr;
+    }
     CMVoice *voice = CMVoice_New(rate, 0x7FFFFFFF);
     voice->fill = FillModule;
     voice->on_free = ReleaseModule;
@@ -72,10 +74,18 @@ CMVoice *CMVoice_LoadMOD(const char *path)
     s->pos = s->remaining = 0;
     s->speed = 1.0;
     s->file = file;
+    s->module = module;
+    s->replay = XmpKit_NewReplay(module, rate, false);
+    return voice;
+}
+
+CMVoice *CMVoice_LoadMOD(const char *path)
+{
+    size_t size;
+    uint8_t *file = cmixer_ReadFile(path, &size);
     char error[64];
-    s->module = XmpKit_LoadModule(file, size, error);
-    if (error[0]) CMIXER_FAIL("CMVoice_LoadMOD", error);
-    s->replay = XmpKit_NewReplay(s->module, rate, false);
+    CMVoice *voice = CMVoice_NewMod(file, size, cmixer_GetSampleRate(), error);
+    if (!voice) CMIXER_FAIL("CMVoice_LoadMOD", error);
     return voice;
 }
 

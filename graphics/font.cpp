@@ -14,23 +14,18 @@ void LoadFonts(void)
         LoadFont(&fonts[i], FirstFontID + i, fontCharacterSets[i]);
 }
 
-[[noreturn]] static void FontCorrupt(void) { FatalError("LoadFont: files are missing or corrupt"); }
-
 FontRecord *LoadFont(FontRecord *font, int pictureNumber, const char *characterSet)
 {
-    SDL_Surface *picture = LoadPicture(pictureNumber, 8);
-    if (!picture) FontCorrupt();
-    SDL_Rect rect = {0, 0, picture->w, picture->h};
-    SDL_Surface *surface = SDLU_InitSurface(&rect, 8);
-    SDL_BlitSurface(picture, nullptr, surface, nullptr);
-    SDL_FreeSurface(picture);
-    if (font->surface) SDL_FreeSurface(font->surface);
-    memset(font, 0, sizeof *font);
-    font->surface = surface;
-    if (surface->w == 0 || surface->h == 0) FontCorrupt();
+    if (!ReadFont(font, pictureNumber, characterSet))
+        FatalError("LoadFont: files are missing or corrupt");
+    return font;
+}
 
-    // Glyph bounds live in the bottom row: white spacing, then per glyph a marker
-    // run and a white run of the glyph's width plus the spacing.
+// Glyph bounds live in the bottom row: white spacing, then per glyph a marker run and
+// a white run of the glyph's width plus the spacing. False when the row runs out.
+static bool ReadGlyphBounds(FontRecord *font, const char *characterSet)
+{
+    const SDL_Surface *surface = font->surface;
     const Uint8 *row = (const Uint8 *)surface->pixels + (surface->h - 1) * surface->pitch;
     const int end = surface->w;
     int x = 0;
@@ -38,16 +33,31 @@ FontRecord *LoadFont(FontRecord *font, int pictureNumber, const char *characterS
     const int spacing = x;
     for (const char *c = characterSet; *c; c++) {
         while (x < end && row[x] != 0) x++;
-        if (x >= end) FontCorrupt();
+        if (x >= end) return false;
         int start = x;
         while (x < end && row[x] == 0) x++;
         // A white run shorter than the spacing would give a negative width.
-        if (x - start < spacing) FontCorrupt();
+        if (x - start < spacing) return false;
         uint8_t byte = (uint8_t)*c;
         font->xOffset[byte] = (uint32_t)(start + spacing / 2);
         font->width[byte] = (uint32_t)(x - start - spacing);
     }
-    return font;
+    return true;
+}
+
+bool ReadFont(FontRecord *font, int pictureNumber, const char *characterSet)
+{
+    SDL_Surface *picture = LoadPicture(pictureNumber, 8);
+    if (!picture) return false;
+    SDL_Rect rect = {0, 0, picture->w, picture->h};
+    SDL_Surface *surface = SDLU_InitSurface(&rect, 8);
+    SDL_BlitSurface(picture, nullptr, surface, nullptr);
+    SDL_FreeSurface(picture);
+    if (font->surface) SDL_FreeSurface(font->surface);
+    memset(font, 0, sizeof *font);
+    font->surface = surface;
+    if (surface->w == 0 || surface->h == 0) return false;
+    return ReadGlyphBounds(font, characterSet);
 }
 
 FontRecord *GetFont(int fontID)

@@ -21,6 +21,9 @@ void LoadFonts(void);
 // Reads the glyph bounds from the bottom row of the picture. Fatal when the picture
 // is missing or has too few marker runs for the set.
 FontRecord *LoadFont(FontRecord *font, int pictureNumber, const char *characterSet);
+// LoadFont without the fatal end, for the font fuzz target: false where LoadFont would
+// end the program. The record then holds the picture and the glyphs read so far.
+bool ReadFont(FontRecord *font, int pictureNumber, const char *characterSet);
 // Any id outside 250..260 is fatal.
 FontRecord *GetFont(int fontID);
 

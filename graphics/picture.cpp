@@ -2,26 +2,11 @@
 #include "graphics/picture.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "graphics/decode.h"
 #include "shell/shell.h"
 #include "video/surface.h"
-
-// The one place stb_image is compiled; only its JPEG and PNG decoders are needed.
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 static char pathBuffer[1024]; // shared result of ResourcePath
 
@@ -72,13 +57,12 @@ SDL_Surface *LoadPicture(int number, int depth)
 {
     const char *path = PicturePath(number);
     if (!path) return nullptr;
-    int width = 0, height = 0, components = 0;
-    unsigned char *rgb = stbi_load(path, &width, &height, &components, 3);
-    if (!rgb) width = height = 0;
+    int width, height;
+    unsigned char *rgb = DecodePictureFile(path, &width, &height);
     SDL_Rect rect = {0, 0, width, height};
     SDL_Surface *surface = SDLU_InitSurface(&rect, 32);
     if (rgb) CopyDecodedPixels(surface, rgb, width, height);
-    stbi_image_free(rgb);
+    free(rgb);
     if (depth != 0) ChangeSurfaceDepth(&surface, depth);
     return surface;
 }

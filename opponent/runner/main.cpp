@@ -146,7 +146,9 @@ int main(int argc, char **argv)
     InitVideoLayer();
     snprintf(resourcePrefix, sizeof resourcePrefix, "%s", "FizzbaneResources/");
     sharedSeed = o.seed;
-    PrepareRunner(PictureExists(200) && PictureExists(250), 1000 + o.seed % 100000 * 1000);
+    const bool withPictures = PictureExists(200) && PictureExists(250);
+    printf("pictures: %s\n", withPictures ? "from FizzbaneResources/" : "none, boards drawn bare");
+    PrepareRunner(withPictures, 1000 + o.seed % 100000 * 1000);
     if (online) BeginOnlineRunner(o.host ? 0 : 1);
 
     SideTotals totals[2] = {};

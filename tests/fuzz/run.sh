@@ -1,32 +1,47 @@
 #!/bin/sh
-# run.sh -- builds the fuzz targets with clang's libFuzzer (ASan and UBSan on) and runs them: the
-# WAV parser and the online game's message decoder. Not part of CI.
-# Usage: tests/fuzz/run.sh [SECONDS] [wav|message]   (default 300 seconds each, both targets)
+# run.sh -- builds the fuzz targets with clang's libFuzzer (ASan and UBSan on) into build-fuzz/
+# and fuzzes them one after another, each for SECONDS (default 300). Not part of CI: the
+# suite only replays the corpora.
+#   tests/fuzz/run.sh [SECONDS [NAME...]]     NAME: wav, font, mod, message, ... (default: all)
+# New inputs go to build-fuzz/corpus/NAME; tests/fuzz/corpus/NAME holds the seeds and
+# tests/fuzz/NAME.dict, when there is one, the format's tokens. To keep
+# what a run found: build-fuzz/tests/fuzz/NAME_fuzz -merge=1 tests/fuzz/corpus/NAME build-fuzz/corpus/NAME
 set -eu
 cd "$(dirname "$0")/../.."
+root=$(pwd)
 out=build-fuzz
 seconds=${1:-300}
-which=${2:-all}
-flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I."
-mkdir -p "$out/corpus" "$out/message-corpus"
+[ $# -gt 0 ] && shift
+names=${*:-$(cd tests/fuzz && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')}
 
-if [ "$which" = all ] || [ "$which" = wav ]; then
-    clang++-14 $flags $(sdl2-config --cflags) tests/fuzz/wav_fuzz.cpp audio/wavstream.cpp audio/mixer.cpp \
-        $(sdl2-config --libs) -o "$out/wav_fuzz"
-    # Seeds: a mono 16-bit file, and a stereo 8-bit one with a list chunk before fmt.
-    printf 'RIFF\054\0\0\0WAVEfmt \020\0\0\0\001\0\001\0\104\254\0\0\210\130\001\0\002\0\020\0data\010\0\0\0\0\0\001\0\002\0\003\0' \
-        > "$out/corpus/seed-mono16.wav"
-    printf 'RIFF\070\0\0\0WAVELIST\004\0\0\0abcdfmt \020\0\0\0\001\0\002\0\021\053\0\0\042\126\0\0\002\0\010\0data\006\0\0\0\200\377\000\200\177\001' \
-        > "$out/corpus/seed-stereo8.wav"
-    "$out/wav_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$out/corpus"
-fi
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIZZ_SANITIZE=ON \
+    -DFIZZ_FUZZ=ON -DFIZZ_BENCH=OFF -DFIZZ_RESOURCES=OFF >/dev/null
+cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_targets
 
-if [ "$which" = all ] || [ "$which" = message ]; then
-    clang++-14 $flags tests/fuzz/message_fuzz.cpp net/message.cpp net/lockstep.cpp -o "$out/message_fuzz"
-    # Seeds: a hello, records for ticks 201 and 202, a hash of tick 180, a bye.
-    printf '\001FZBN\001\000' > "$out/message-corpus/hello"
-    printf '\004\311\000\000\000\002\001\000\000\017\000\000' > "$out/message-corpus/input"
-    printf '\005\264\000\000\000\264\000\000\000' > "$out/message-corpus/hash"
-    printf '\010\004' > "$out/message-corpus/bye"
-    "$out/message_fuzz" -max_total_time="$seconds" -max_len=128 -print_final_stats=1 "$out/message-corpus"
-fi
+# Longest input per target: room for a real font picture or a small module.
+max_len() {
+    case "$1" in
+    font) echo 16384 ;;
+    mod) echo 8192 ;;
+    message) echo 128 ;;
+    *) echo 4096 ;;
+    esac
+}
+
+status=0
+for name in $names; do
+    mkdir -p "$out/corpus/$name"
+    echo "fuzz: $name for $seconds s"
+    # 100 MB is more than any one block a picture or module up to the size limits needs
+    # (a 4096 by 4096 surface is 64 MB), so a larger block is reported as a fault.
+    dict=""
+    [ -f "tests/fuzz/$name.dict" ] && dict="-dict=tests/fuzz/$name.dict"
+    if ! "$out/tests/fuzz/${name}_fuzz" $dict -max_total_time="$seconds" -max_len="$(max_len "$name")" \
+        -malloc_limit_mb=100 -timeout=30 -print_final_stats=1 -artifact_prefix="$out/$name-" \
+        "$out/corpus/$name" "$root/tests/fuzz/corpus/$name" 2>"$out/$name.log"; then
+        status=1
+        tail -n 40 "$out/$name.log"
+    fi
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs" "$out/$name.log" || true
+done
+exit $status

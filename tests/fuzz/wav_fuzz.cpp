@@ -1,5 +1,5 @@
 // wav_fuzz.cpp -- libFuzzer target: the WAV parser, then the voice it makes played through twice.
-// Built and run by tests/fuzz/run.sh with clang; not part of the CMake build.
+// tests/fuzz/run.sh fuzzes it with clang; the suite replays its corpus (tests/fuzz/corpus/wav).
 #include <cstddef>
 #include <cstdint>
 
