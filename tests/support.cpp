@@ -106,7 +106,7 @@ void TempResourceFolder::WriteJPEG(int number, int w, int h, const uint8_t *rgb)
 void TempResourceFolder::WriteFile(const std::string &name, const void *data, size_t size) const
 {
     FILE *f = fopen((dir + "/" + name).c_str(), "wb");
-    fwrite(data, 1, size, f);
+    if (size) fwrite(data, 1, size, f); // an empty file may come with no data pointer
     fclose(f);
 }
 
