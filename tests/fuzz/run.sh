@@ -14,6 +14,13 @@ seconds=${1:-300}
 [ $# -gt 0 ] && shift
 names=${*:-$(cd tests/fuzz && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')}
 
+# libFuzzer ships with clang's runtime package, which the game's own set-up does not need.
+for p in clang-14 libclang-rt-14-dev; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    ${sudo:-} apt-get update && DEBIAN_FRONTEND=noninteractive ${sudo:-} apt-get install -y --no-install-recommends "$p"
+done
+
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIZZ_SANITIZE=ON \
     -DFIZZ_FUZZ=ON -DFIZZ_BENCH=OFF -DFIZZ_RESOURCES=OFF >/dev/null
 cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_targets
