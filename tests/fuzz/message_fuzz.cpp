@@ -1,5 +1,5 @@
 // message_fuzz.cpp -- libFuzzer target: the online game's message decoder, then the lockstep that takes the message.
-// Built and run by tests/fuzz/run.sh with clang; not part of the CMake build.
+// tests/fuzz/run.sh fuzzes it with clang; the suite replays its corpus (tests/fuzz/corpus/message).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
