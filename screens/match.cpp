@@ -16,6 +16,7 @@
 #include "opponent/preview.h"
 #include "opponent/target.h"
 #include "prefs/prefs.h"
+#include "screens/ending.h"
 #include "screens/roundend.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -248,10 +249,11 @@ bool CheckSolitaireLevel(int player)
 
 void FinishLadder(void)
 {
-    // The high-score check with the left player's score belongs before the fade, and
-    // the ending after the hook is reset; neither exists yet.
+    // HIGH-SCORE CHECK: the check with the left player's score comes first, before the
+    // fade; it is not part of the game yet.
     FadeOut();
     focusRegainedHook = DoNothingHook;
+    RunEnding();
     showMainMenu = true;
 }
 

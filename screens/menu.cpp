@@ -14,6 +14,7 @@
 #include "graphics/font.h"
 #include "graphics/picture.h"
 #include "prefs/prefs.h"
+#include "screens/ending.h"
 #include "screens/match.h"
 #include "screens/tutorial.h"
 #include "shell/clock.h"
@@ -34,7 +35,7 @@ enum {
     CatchBand = 60,    // rows above the floor in which the pointer catches
     ComboShown = 10,   // catches in a row before the count appears
     TutorialEntry = 0,
-    CreditsEntry = 6,  // shown at full brightness in 4:3, without glow
+    CreditsEntry = 6,
 };
 
 // The constant item table; menuItems is copied from it whenever the menu opens.
@@ -49,10 +50,10 @@ static const MenuItem itemTable[MenuItemCount] = {
     {"\x03 Quit", {107, 105, 106}, {169, 167, 168}, {433, 390, 477, 446}},
 };
 
-// The high scores, the controls dialog and the credits are not part of the game yet:
-// their entries are drawn but cannot be pointed at or chosen.
-static const bool entryAvailable[MenuItemCount] = {true,  true,  true,  true,
-                                                   false, false, false, true};
+// The high scores and the controls dialog are not part of the game yet: their entries
+// are drawn but cannot be pointed at or chosen.
+static const bool entryAvailable[MenuItemCount] = {true,  true,  true, true,
+                                                   false, false, true, true};
 
 // Who plays the left and the right board in the games of entries 1, 2 and 3.
 static const int8_t gameControls[3][2] = {
@@ -217,8 +218,8 @@ static void OpenMenu(void)
 {
     if (Music_Current() != MenuMusic) Music_Start(MenuMusic);
     ResetMenuItems();
+    // Every entry rests dimmed and glows under the pointer, "Credits" too in 4:3.
     for (int i = 0; i < MenuItemCount; i++) entryWeight[i] = MenuRestWeight();
-    if (!widescreen) entryWeight[CreditsEntry] = 0;
     for (MenuZorad &z : zorads) z.state = FreeSlot;
     for (int side = 0; side < 2; side++)
         catchCount[side] = comboBrightness[side] = missBrightness[side] = 0;
@@ -394,7 +395,6 @@ static void AnimateMargins(MPoint pointer)
 
 static void GlowEntries(void)
 {
-    if (!widescreen) entryWeight[CreditsEntry] = 0;
     int rest = MenuRestWeight();
     for (int i = 0; i < MenuItemCount; i++) {
         int weight = NextGlowWeight(entryWeight[i], i == pointedEntry, rest);
@@ -433,20 +433,11 @@ static void PaceFrame(void)
     frameStep = 1;
 }
 
-// The button held now, or a click that came and went since the last frame.
-static bool ButtonPressed(void)
-{
-    bool held = MouseButtonHeld();
-    bool clicked = mousePressCount != pressesSeen;
-    pressesSeen = mousePressCount;
-    return held || clicked;
-}
-
 // Returns the chosen entry, or -1 once quitRequested is set.
 static int RunMenuFrames(void)
 {
     for (;;) {
-        if (ButtonPressed() && pointedEntry >= 0) return pointedEntry;
+        if (MouseClicked(&pressesSeen) && pointedEntry >= 0) return pointedEntry;
         if (quitRequested) return -1;
         nextFrameTick += frameStep;
         for (MRect &area : changedArea) ClearArea(&area);
@@ -472,18 +463,24 @@ static void CloseMenu(void)
 
 void ShowMainMenu(void)
 {
-    if (quitRequested) return;
-    OpenMenu();
-    int choice = RunMenuFrames();
-    if (choice < 0) {
+    int choice;
+    // The credits come back to a freshly opened menu.
+    for (;;) {
+        if (quitRequested) return;
+        OpenMenu();
+        choice = RunMenuFrames();
+        if (choice < 0) {
+            CloseMenu();
+            FadeOut();
+            return;
+        }
+        SetMouseCursor(CursorHidden);
+        if (choice <= 3) SoundEffects_PlayCentred(SndGameStart);
         CloseMenu();
         FadeOut();
-        return;
+        if (choice != CreditsEntry) break;
+        RunCredits();
     }
-    SetMouseCursor(CursorHidden);
-    if (choice <= 3) SoundEffects_PlayCentred(SndGameStart);
-    CloseMenu();
-    FadeOut();
     if (choice == MenuQuit) {
         quitRequested = true;
         return;

@@ -20,7 +20,8 @@ extern MenuItem menuItems[MenuItemCount];
 void ResetMenuItems(void);
 
 // The main loop runs this when showMainMenu is set. It returns once a game has been
-// set up and started, or with quitRequested set (the Quit entry or the window closed).
+// set up and started, or with quitRequested set (the Quit entry or the window closed);
+// "Credits" runs inside it and opens the menu again.
 void ShowMainMenu(void);
 
 // The parts of a menu frame, used by ShowMainMenu and the tests.

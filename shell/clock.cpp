@@ -104,6 +104,14 @@ bool MouseButtonHeld(void)
     return mouseButtonDown != 0;
 }
 
+bool MouseClicked(uint32_t *pressesSeen)
+{
+    bool held = MouseButtonHeld();
+    bool pressed = mousePressCount != *pressesSeen;
+    *pressesSeen = mousePressCount;
+    return held || pressed;
+}
+
 void WaitForInputRelease(void)
 {
     for (;;) {

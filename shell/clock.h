@@ -38,5 +38,8 @@ void DrainEvents(void);
 void IdleAndPump(void);
 // DrainEvents, then whether the left mouse button is held.
 bool MouseButtonHeld(void);
+// MouseButtonHeld, or a press since *pressesSeen (mousePressCount when last asked): a click
+// shorter than a frame still counts. The menu, the ending and the credits ask once a frame.
+bool MouseClicked(uint32_t *pressesSeen);
 // Returns once no key (other than the lock keys) and no left mouse button is held.
 void WaitForInputRelease(void);

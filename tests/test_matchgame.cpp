@@ -135,6 +135,44 @@ TEST_F(WholeGameTest, ATwoPlayerRoundFromOneHandicapChoiceToTheNext)
     EXPECT_FALSE(showMainMenu) << "a two-player game only ends from the pause dialog";
 }
 
+// Ends the main loop from inside the menu: the window closes after a number of sleeps.
+int sleepsUntilClose;
+void ClosingSleep(uint32_t ms)
+{
+    if (--sleepsUntilClose == 0) quitRequested = true;
+    testclock::Advance(ms ? ms : 1);
+}
+
+TEST_F(WholeGameTest, WinningLevelTwelveShowsTheEndingThenTheMenu)
+{
+    const uint32_t menuColour = 0x606060;
+    WriteSolidPicture(folder, 302, 640, 480, menuColour);
+    // Narrow pages, as tall as the real ones: whichever way a page pans, it shows.
+    for (int page = 0; page < 7; page++) WriteSolidPicture(folder, 304 + page, 8, 730, 0x100000u * (page + 1));
+    SetUpGame(Keyboard, Computer);
+    level = 12;
+    StartRound(false);
+    BlockSpawn(1); // the computer loses at its first pair
+    // A button held through the ending ends each page after its first frame.
+    mouseButtonDown = 1;
+    int passes = PlayUntil([] { return showMainMenu; }, [&] { DropEachPair(0, SDL_SCANCODE_X); }, 2000);
+    EXPECT_LT(passes, 2000);
+    EXPECT_EQ(level, 13);
+    EXPECT_EQ(FrameAt(MakeMRect(0, 0, 8, 8)), 0x700000u) << "the ending's last page was shown";
+    EXPECT_EQ(FrameBrightness(), 0.0f) << "and faded out";
+    EXPECT_EQ(focusRegainedHook, DoNothingHook);
+
+    // The next pass opens the menu; the window closes while it runs.
+    mouseButtonDown = 0;
+    memset(keys, 0, sizeof keys);
+    sleepsUntilClose = 400;
+    SetTimeSource([] { return testclock::Now(); }, ClosingSleep);
+    EXPECT_FALSE(Pass());
+    EXPECT_LE(sleepsUntilClose, 0) << "the menu ran until the window closed";
+    EXPECT_EQ(FrameAt(MakeMRect(140, 320, 150, 330)), menuColour) << "the menu was on the screen";
+    quitRequested = false;
+}
+
 // Sleeps on the test clock; after a number of sleeps it lets go of Escape, and it notes
 // what the screen and the clock looked like at the first one.
 uint8_t *heldKeys;

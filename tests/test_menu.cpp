@@ -43,6 +43,7 @@ TEST_F(MenuRules, HitTestFindsTheEntryUnderThePointerThatCanBeChosen)
         {428, 300, -1}, // the gap above "High Scores"
         {429, 300, -1}, // "High Scores": its screen does not exist yet
         {180, 300, 0},  // "Tutorial Mode"
+        {30, 400, 6},   // "Credits"
         {20, 20, -1},   // the margin
         {-5, 418, -1},
     };
@@ -314,8 +315,42 @@ TEST_F(MenuRun, ThePointedEntryGlowsToFullBrightnessAndTheOthersRest)
     ShowMainMenu();
     EXPECT_EQ(FrameRGB(418, 455), 0x808080u);  // Quit, weight 0
     EXPECT_EQ(FrameRGB(300, 250), 0x202020u);  // One Player Game at rest, weight 192
-    EXPECT_EQ(FrameRGB(400, 30), 0x7D7D7Du);   // Credits, held at weight 6 in 4:3
+    EXPECT_EQ(FrameRGB(400, 30), 0x202020u);   // Credits at rest too
     EXPECT_EQ(FrameRGB(320, 140), 0x808080u);  // outside every entry: the picture
+}
+
+TEST_F(MenuRun, CreditsGlowsUnderThePointerIn43)
+{
+    Open(false, 0x808080);
+    At(60, [] { MovePointer(400, 30); });
+    At(120, CloseWindow);
+    ShowMainMenu();
+    EXPECT_EQ(FrameRGB(400, 30), 0x808080u);
+    EXPECT_EQ(FrameRGB(418, 455), 0x202020u); // Quit at rest
+}
+
+TEST_F(MenuRun, CreditsRollAndAClickBringsTheMenuBack)
+{
+    const uint32_t creditsColour = 0x305070;
+    WriteSolidPicture(folder, 301, 640, 480, creditsColour);
+    Open(false, 0x808080);
+    bool creditsShown = false, menuBack = false;
+    At(60, [] { MovePointer(400, 30); });
+    At(70, [] { Button(true); });
+    At(72, [] { Button(false); });
+    // The menu fades out, the credits fade in and scroll for a while.
+    At(250, [&] { creditsShown = FrameRGB(500, 200) == creditsColour; });
+    At(260, [] { Button(true); });
+    At(262, [] { Button(false); });
+    At(400, [&] { menuBack = FrameRGB(320, 140) == 0x808080u; });
+    At(410, [] { MovePointer(418, 455); });
+    At(420, [] { Button(true); });
+    At(1000, CloseWindow);
+    ShowMainMenu();
+    EXPECT_TRUE(creditsShown);
+    EXPECT_TRUE(menuBack) << "the menu opened again after the credits";
+    EXPECT_FALSE(windowClosedByScript) << "Quit was chosen in the reopened menu";
+    EXPECT_TRUE(quitRequested);
 }
 
 TEST_F(MenuRun, WidescreenDrawsTheTextsInGradedColours)
