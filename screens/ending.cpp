@@ -105,10 +105,12 @@ void LayOutEndingPage(int page, EndingLayout *layout)
     // The message lines take the half of the screen the badge leaves free.
     int16_t top = (int16_t)(row >= 130 ? (widescreen ? 120 : 100) : (widescreen ? 380 : 300));
     for (int i = 0; i < 2; i++)
-        layout->message[i] = {(int16_t)(top + 30 * i), CentredOn(0, 640, large, p.message[i])};
+        layout->message[i] = {(int16_t)(top + 30 * i),
+                              (int16_t)(320 - TextWidth(large, p.message[i]) / 2)};
     int badgeWidth = GetFont(BadgeFont)->width['*'];
     const char *const *section = CreditsTable[page];
-    layout->heading = {(int16_t)(row + 45), CentredOn(p.badgeColumn, badgeWidth, large, section[0])};
+    layout->heading = {(int16_t)(row + 45),
+                       CentredOn(p.badgeColumn, badgeWidth, large, section[0])};
     int16_t left = 640;
     for (int i = 1; i <= CreditLines; i++) {
         int16_t h = CentredOn(p.badgeColumn, badgeWidth, names, section[i]);
@@ -123,7 +125,8 @@ void LayOutEndingPage(int page, EndingLayout *layout)
 static void DrawFadedText(const FontRecord *font, const char *text, MPoint pen, int red,
                           int green, int blue, int opacity)
 {
-    for (const char *c = text; *c; c++) DrawCharFaded(font, (uint8_t)*c, &pen, red, green, blue, opacity);
+    for (const char *c = text; *c; c++)
+        DrawCharFaded(font, (uint8_t)*c, &pen, red, green, blue, opacity);
 }
 
 // One character further each frame, each fading in over 31 frames, with a black shadow

@@ -1,6 +1,8 @@
 // test_ending.cpp -- the ending and the credits: fades, page layout, badge and message fades, the scroll, clicks and the wait on a driven clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -68,7 +70,8 @@ class EndingTest : public testing::Test {
     struct SolidFont {
         int id, width, height;
     };
-    static constexpr SolidFont solidFonts[4] = {{250, 8, 13}, {251, 10, 12}, {257, 272, 201}, {258, 6, 10}};
+    static constexpr SolidFont solidFonts[4] = {
+        {250, 8, 13}, {251, 10, 12}, {257, 272, 201}, {258, 6, 10}};
     TempResourceFolder folder;
     FontRecord saved[4];
     SDL_Surface *savedFrame = FrameSurface;
@@ -114,7 +117,8 @@ constexpr EndingTest::SolidFont EndingTest::solidFonts[4];
 int LongestLine(int section)
 {
     int longest = 0;
-    for (int i = 1; i <= CreditLines; i++) longest = std::max(longest, (int)strlen(CreditsTable[section][i]));
+    for (int i = 1; i <= CreditLines; i++)
+        longest = std::max(longest, (int)strlen(CreditsTable[section][i]));
     return longest;
 }
 
@@ -145,7 +149,8 @@ TEST_F(EndingTest, PagesPlaceTheMessageOppositeTheBadgeAndTheCreditsOnIt)
         }
         const char *heading = CreditsTable[c.page][0];
         EXPECT_EQ(layout.heading.v, c.badgeRow + 45);
-        EXPECT_EQ(layout.heading.h, c.badgeColumn + (272 - 10 * (int)strlen(heading)) / 2) << heading;
+        EXPECT_EQ(layout.heading.h, c.badgeColumn + (272 - 10 * (int)strlen(heading)) / 2)
+            << heading;
         // One left edge for the block: the widest line centred on the badge.
         int left = c.badgeColumn + (272 - 6 * LongestLine(c.page)) / 2;
         for (int i = 0; i < CreditLines; i++) {
@@ -325,7 +330,9 @@ TEST_F(ScreenRun, AClickEndsOnlyThePageItFallsIn)
         for (int y = 0; y < 730; y++)
             for (int x = 0; x < 4; x++) {
                 uint8_t *p = &rgb[(y * 4 + x) * 3];
-                p[0] = (uint8_t)(16 * page + 8), p[1] = (uint8_t)(y & 0xFF), p[2] = (uint8_t)(y >> 8);
+                p[0] = (uint8_t)(16 * page + 8);
+                p[1] = (uint8_t)(y & 0xFF);
+                p[2] = (uint8_t)(y >> 8);
             }
         folder.WritePNG(304 + page, 4, 730, rgb.data());
     }

@@ -148,14 +148,16 @@ TEST_F(WholeGameTest, WinningLevelTwelveShowsTheEndingThenTheMenu)
     const uint32_t menuColour = 0x606060;
     WriteSolidPicture(folder, 302, 640, 480, menuColour);
     // Narrow pages, as tall as the real ones: whichever way a page pans, it shows.
-    for (int page = 0; page < 7; page++) WriteSolidPicture(folder, 304 + page, 8, 730, 0x100000u * (page + 1));
+    for (int page = 0; page < 7; page++)
+        WriteSolidPicture(folder, 304 + page, 8, 730, 0x100000u * (page + 1));
     SetUpGame(Keyboard, Computer);
     level = 12;
     StartRound(false);
     BlockSpawn(1); // the computer loses at its first pair
     // A button held through the ending ends each page after its first frame.
     mouseButtonDown = 1;
-    int passes = PlayUntil([] { return showMainMenu; }, [&] { DropEachPair(0, SDL_SCANCODE_X); }, 2000);
+    int passes =
+        PlayUntil([] { return showMainMenu; }, [&] { DropEachPair(0, SDL_SCANCODE_X); }, 2000);
     EXPECT_LT(passes, 2000);
     EXPECT_EQ(level, 13);
     EXPECT_EQ(FrameAt(MakeMRect(0, 0, 8, 8)), 0x700000u) << "the ending's last page was shown";

@@ -81,7 +81,8 @@ TEST_F(GeneratedCredits, EveryPageKeepsItsTextsOnTheBadgeCard)
             SCOPED_TRACE(testing::Message() << "page " << page << (wide ? " widescreen" : " 4:3"));
             EndingLayout layout;
             LayOutEndingPage(page, &layout);
-            int left = layout.badge.h + CardLeft + CardMargin, right = layout.badge.h + CardRight - CardMargin;
+            int left = layout.badge.h + CardLeft + CardMargin;
+            int right = layout.badge.h + CardRight - CardMargin;
             const char *const *section = CreditsTable[page];
             EXPECT_GE(layout.heading.h, left);
             EXPECT_LE(layout.heading.h + TextWidth(GetFont(251), section[0]), right);
