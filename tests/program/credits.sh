@@ -16,12 +16,11 @@ yellow_share() {
 
 choose_entry 6
 # The picture beside the band stays still while the credits run.
-picture_crop 301 380 80 620 200 "$T/beside.png"
-i=0
-until shot 380 80 620 200 && [ "$(difference "$T/crop.png" "$T/beside.png")" -lt 24 ]; do
-    i=$((i + 1))
-    [ "$i" -lt 100 ] || fail "the credits picture did not appear"
-done
+BESIDE_RECTS="400 90 24 24  560 90 24 24  420 170 24 24  580 170 24 24"
+# shellcheck disable=SC2086
+BESIDE_COLOURS=$(picture_means FizzbaneResources/PICT_301.* $BESIDE_RECTS)
+# shellcheck disable=SC2086
+wait_until 60 shows "$BESIDE_COLOURS" 24 $BESIDE_RECTS || fail "the credits picture did not appear"
 
 # The lines rise into the band from below; once they are there, the band twice, a
 # second and a half apart: 30 rows of scrolling.
@@ -41,11 +40,8 @@ echo "yellow text: $FIRST and $SECOND thousandths of the band; $MOVED thousandth
 
 # A click ends the credits; the menu opens again.
 xdotool click 1
-i=0
-until shot 240 70 400 200 && [ "$(difference "$T/crop.png" "$T/logo.png")" -lt 24 ]; do
-    i=$((i + 1))
-    [ "$i" -lt 100 ] || fail "the menu did not come back after the credits"
-done
+# shellcheck disable=SC2086
+wait_until 60 shows "$LOGO_COLOURS" 24 $MENU_RECTS || fail "the menu did not come back after the credits"
 
 close_and_expect_exit
 echo "PASS"
