@@ -37,7 +37,8 @@ build() {
 build_sanitized() {
     cmake -S "$ROOT" -B "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DFIZZ_SANITIZE=ON \
         -DFIZZ_BENCH=OFF -DFIZZ_RESOURCES=OFF -DFIZZ_RESOURCES_FROM="$ROOT/build" >/dev/null
-    cmake --build "$ROOT/build-asan" -j "$JOBS"
+    # fizzgen is left out of a build without resources; the soak's fixture runs it.
+    cmake --build "$ROOT/build-asan" -j "$JOBS" --target all fizzgen
 }
 
 # groups BUILD: the build's test groups (CTest labels), each with its number of tests,
