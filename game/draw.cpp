@@ -1,6 +1,8 @@
 // draw.cpp -- board drawing: the cells and view surfaces, candy pictures, the dirty map and presenting.
 #include "game/draw.h"
 
+#include <cstring>
+
 #include "game/board.h"
 #include "graphics/blit.h"
 #include "graphics/picture.h"
@@ -23,6 +25,11 @@ const uint8_t candyTextColour[9][3] = {
 static uint8_t dirtyCells[2][BoardCells];
 // Set at a board's first invalidation; until then there is nothing to present.
 static bool boardTouched[2];
+// Pixels of boardView to copy again from boardCells, gathered by GatherCopyToView: one
+// bit per pixel, a row of bits per pixel row.
+enum { CopyMaskWords = (BoardPixelWidth + 63) / 64 };
+static uint64_t pendingCopies[2][BoardPixelHeight][CopyMaskWords];
+static bool copiesPending[2];
 
 static const int8_t bouncePictures[8] = {0, 17, 0, 18, 0, 17, 0, 18};
 
@@ -196,6 +203,46 @@ void CopyToView(int player, const MRect *r)
 }
 
 static int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+void GatherCopyToView(int player, const MRect *r)
+{
+    int left = Clamp(r->left, 0, BoardPixelWidth), right = Clamp(r->right, 0, BoardPixelWidth);
+    int top = Clamp(r->top, 0, BoardPixelHeight), bottom = Clamp(r->bottom, 0, BoardPixelHeight);
+    if (left >= right || top >= bottom) return;
+    uint64_t bits[CopyMaskWords] = {};
+    for (int x = left; x < right; x++) bits[x / 64] |= (uint64_t)1 << (x % 64);
+    for (int y = top; y < bottom; y++)
+        for (int w = 0; w < CopyMaskWords; w++) pendingCopies[player][y][w] |= bits[w];
+    InvalidateBoardRect(player, r);
+    copiesPending[player] = true;
+}
+
+// Copies each run of marked pixels of one row and clears the marks.
+static void CopyMarkedRun(int player, int y)
+{
+    const uint32_t *from = (const uint32_t *)((const uint8_t *)boardCells[player]->pixels +
+                                              (size_t)y * boardCells[player]->pitch);
+    uint32_t *to = (uint32_t *)((uint8_t *)boardView[player]->pixels + (size_t)y * boardView[player]->pitch);
+    for (int w = 0; w < CopyMaskWords; w++) {
+        uint64_t bits = pendingCopies[player][y][w];
+        while (bits) {
+            int start = __builtin_ctzll(bits);
+            uint64_t rest = ~(bits >> start);
+            int length = rest ? __builtin_ctzll(rest) : 64 - start;
+            memcpy(to + w * 64 + start, from + w * 64 + start, (size_t)length * 4);
+            bits &= length + start >= 64 ? 0 : ~(((uint64_t)1 << (start + length)) - 1);
+        }
+        pendingCopies[player][y][w] = 0;
+    }
+}
+
+void FlushCopiesToView(int player)
+{
+    if (!copiesPending[player]) return;
+    copiesPending[player] = false;
+    if (!boardCells[player] || !boardView[player]) return;
+    for (int y = 0; y < BoardPixelHeight; y++) CopyMarkedRun(player, y);
+}
 
 void InvalidateBoardRect(int player, const MRect *r)
 {

@@ -60,6 +60,11 @@ void RedrawSeeThroughCell(int player, int column, int row, int shimmerColumn);
 
 // boardCells to boardView over r, and the covered cells marked for the frame.
 void CopyToView(int player, const MRect *r);
+// The same, gathered: many small overlapping copies within one step (the fragments of a
+// whole board) are done pixel for pixel alike, in one pass, by FlushCopiesToView, which
+// the step calls before it draws anything over the view again.
+void GatherCopyToView(int player, const MRect *r);
+void FlushCopiesToView(int player);
 void InvalidateBoardRect(int player, const MRect *r);
 // Once per frame by UpdatePlayers: the union of the dirty visible cells to the frame.
 void PresentBoard(int player);

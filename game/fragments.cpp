@@ -91,11 +91,11 @@ void DrawFragments(int player, int column, int row, int frame)
         int a = fragmentNumbers[k];
         if (frame > 0) {
             MRect was = MovedCell(column, row, FragmentPath(style, player, a, frame - 1));
-            CopyToView(player, &was);
+            GatherCopyToView(player, &was);
         }
         if (frame < Frames) {
             MRect now = MovedCell(column, row, FragmentPath(style, player, a, frame));
-            CopyToView(player, &now);
+            GatherCopyToView(player, &now);
         }
     }
 }

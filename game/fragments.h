@@ -14,7 +14,8 @@ FragmentOffset SplashPath(int fragment, int frame);
 int FragmentPicture(int frame);
 
 // Called by AnimateVaporize for every popping candy: the erase of the previous and
-// this frame's places (frame 0..20), then, after every erase of the frame, the draw
-// (frame 0..19). Both on boardView; fragments leaving the board are clipped.
+// this frame's places (frame 0..20, gathered: done by FlushCopiesToView), then, after
+// every erase of the frame, the draw (frame 0..19). Both on boardView; fragments leaving
+// the board are clipped.
 void DrawFragments(int player, int column, int row, int frame);
 void DrawFragmentsNow(int player, int column, int row, int frame);

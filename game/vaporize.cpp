@@ -102,6 +102,7 @@ void AnimateVaporize(int player)
             }
         }
     }
+    FlushCopiesToView(player);
     if (AnimateScoreText(player)) animating = true;
     // Drawn after every restore of this frame, so no fragment is cut by another's erase.
     for (int c = 0; c < BoardColumns; c++)

@@ -102,6 +102,48 @@ TEST_F(BoardDrawTest, InvalidationClampsToTheBoard)
     EXPECT_EQ(FrameAt(0, 0, 2), FrameColour);
 }
 
+// Gathered copies restore exactly the pixels the same copies one by one would: a view
+// scribbled all over, a set of overlapping, touching and clipped rectangles, then the
+// view compared pixel by pixel with a copy restored the plain way.
+TEST_F(BoardDrawTest, GatheredCopiesRestoreExactlyWhatCopiesOneByOneWould)
+{
+    for (int y = 0; y < BoardPixelHeight; y++)
+        for (int x = 0; x < BoardPixelWidth; x++)
+            SetPixel32(boardCells[0], x, y, (uint32_t)(x * 977 + y * 131) & 0xFFFFFF);
+    MRect rects[] = {
+        MakeMRect(10, 10, 34, 34),   MakeMRect(20, 30, 44, 54),  MakeMRect(0, 60, 24, 64),
+        MakeMRect(100, 63, 124, 65), MakeMRect(200, 120, 224, 160), // past the right edge
+        MakeMRect(-10, -10, 5, 5),   MakeMRect(300, 0, 330, 144),  // past the top, the bottom
+        MakeMRect(50, 127, 51, 129), MakeMRect(60, 64, 61, 128),   // across the 64-pixel words
+    };
+    SDL_Surface *expected = MakeSurface32(BoardPixelWidth, BoardPixelHeight, 0);
+    for (int y = 0; y < BoardPixelHeight; y++)
+        for (int x = 0; x < BoardPixelWidth; x++) {
+            uint32_t scribble = (uint32_t)(x * 7 + y * 5000) & 0xFFFFFF;
+            SetPixel32(boardView[0], x, y, scribble);
+            SetPixel32(expected, x, y, scribble);
+        }
+    SDL_Surface *view = boardView[0];
+    boardView[0] = expected;
+    for (const MRect &r : rects) CopyToView(0, &r);
+    boardView[0] = view;
+    for (const MRect &r : rects) GatherCopyToView(0, &r);
+    EXPECT_NE(Pixel32At(boardView[0], 12, 12), Pixel32At(expected, 12, 12)) << "not before the flush";
+    FlushCopiesToView(0);
+    int differing = 0;
+    for (int y = 0; y < BoardPixelHeight; y++)
+        for (int x = 0; x < BoardPixelWidth; x++)
+            differing += Pixel32At(boardView[0], x, y) != Pixel32At(expected, x, y);
+    EXPECT_EQ(differing, 0);
+    // The covered cells go to the frame; a second flush has nothing left to copy.
+    PresentBoard(0);
+    EXPECT_EQ(FrameAt(0, 1, 1, 16, 6), Pixel32At(boardView[0], 40, 30) & 0xFFFFFF);
+    SetPixel32(boardView[0], 12, 12, 0x010101);
+    FlushCopiesToView(0);
+    EXPECT_EQ(Pixel32At(boardView[0], 12, 12) & 0xFFFFFF, 0x010101u);
+    SDL_FreeSurface(expected);
+}
+
 TEST_F(BoardDrawTest, CellsShowTheirLookAndSeeThroughCandiesBlendIntoTheBackground)
 {
     boards[0].kind[CellIndex(1, 4)] = 2;
