@@ -15,9 +15,14 @@ CMVoice *musicVoice;
 static int musicNumber = -1; // the track started by number
 static bool musicFast;       // the current track runs at 1.3
 
+void SoundEffects_Open(void)
+{
+    if (!cmixer_Device()) cmixer_InitWithSDL();
+}
+
 void SoundEffects_Load(void)
 {
-    cmixer_InitWithSDL();
+    SoundEffects_Open();
     for (int n = 0; n < SoundEffectCount; n++) {
         const char *path = ResourcePath("snd", n + 128, ".wav");
         if (!FileExists(path)) FatalError(path);

@@ -30,8 +30,10 @@ extern CMVoice *effectVoices[SoundEffectCount];
 // The current music track, or null.
 extern CMVoice *musicVoice;
 
-// The loading sequence calls this once at start-up, before any music: starts the
-// mixer and loads every effect. A missing file is fatal with its path.
+// The title screen, before its music: starts the mixer (the audio device) unless it runs.
+void SoundEffects_Open(void);
+// The loading sequence calls this once at start-up: starts the mixer unless the title
+// did, and loads every effect. A missing file is fatal with its path.
 void SoundEffects_Load(void);
 // Game rules, screens and dialogs, on the game thread. Player 0 plays on the left,
 // 1 on the right, any other value centred; each step raises the pitch a sixteenth.

@@ -57,7 +57,13 @@ static void PlaceLevelIndicator(void)
     PlaceMRect(&levelRect, 0.5, 0.65);
 }
 
-void LoadEverything(void)
+void LoadTitleNeeds(void)
+{
+    SoundEffects_Open();
+    LoadFonts();
+}
+
+void LoadTheRest(void)
 {
     SoundEffects_Load();
     if (backgroundSurface) SDL_FreeSurface(backgroundSurface);
@@ -71,12 +77,17 @@ void LoadEverything(void)
     PlaceLevelIndicator();
     ResetGameClock();
     PlaceBoards();
-    LoadFonts();
     // The score text fonts, the big A and B of the match flow, the fragment paths
     // and the swing of the turning pair need nothing more here: the fonts are looked
     // up where they are drawn and the tables are built when the program starts.
     ClearDirtyMaps();
     CreateBoardSurfaces();
+}
+
+void LoadEverything(void)
+{
+    LoadTitleNeeds();
+    LoadTheRest();
 }
 
 void DrawTitle(void)
@@ -90,9 +101,11 @@ void DrawTitle(void)
     SDLU_ReleaseSurface(FrameSurface);
 }
 
-void HoldTitle(void)
+void HoldTitle(void (*meanwhile)(void))
 {
     int32_t start = RawTicks();
+    // Work done here is part of the hold, which stays 2.5 s unless the work takes longer.
+    if (meanwhile) meanwhile();
     while ((uint32_t)(RawTicks() - start) < (uint32_t)TitleHoldTicks) {
         if (MouseButtonHeld()) break;
         PresentFrame();
@@ -109,11 +122,12 @@ static void PresentBlack(void)
 void RunTitleScreen(void)
 {
     PresentBlack();
-    LoadEverything();
+    // The title comes first; what it does not need loads while it is held.
+    LoadTitleNeeds();
     DrawTitle();
     Music_Start(MenuMusic);
     FadeIn();
-    HoldTitle();
+    HoldTitle(LoadTheRest);
     // The click that ended the hold must not reach the menu.
     WaitForInputRelease();
     FadeOut();

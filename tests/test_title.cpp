@@ -203,14 +203,34 @@ TEST_F(TitleTest, HoldLastsTwoAndAHalfSecondsUnlessTheButtonIsHeld)
 {
     OpenTestWindow();
     int32_t start = RawTicks();
-    HoldTitle();
+    HoldTitle(nullptr);
     EXPECT_GE(RawTicks() - start, 150);
     EXPECT_LE(RawTicks() - start, 152);
 
     ClickDown();
     start = RawTicks();
-    HoldTitle();
+    HoldTitle(nullptr);
     EXPECT_LE(RawTicks() - start, 1);
 }
 
 } // namespace
+
+TEST_F(TitleTest, LoadingDuringTheHoldDoesNotLengthenIt)
+{
+    OpenTestWindow();
+    struct Case {
+        uint32_t workMs;
+        int32_t least, most; // raw ticks the whole hold takes
+    } cases[] = {
+        {500, 150, 152},  // half a second of loading is part of the 2.5 s
+        {3000, 180, 182}, // loading longer than the hold ends it at once
+    };
+    for (const Case &c : cases) {
+        static uint32_t workMs;
+        workMs = c.workMs;
+        int32_t start = RawTicks();
+        HoldTitle([] { testclock::Advance(workMs); });
+        EXPECT_GE(RawTicks() - start, c.least) << c.workMs << " ms of loading";
+        EXPECT_LE(RawTicks() - start, c.most) << c.workMs << " ms of loading";
+    }
+}
