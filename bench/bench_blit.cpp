@@ -1,9 +1,7 @@
-// bench_blit.cpp -- the cost of each blitter on one 24x24 cell and on a whole 640x480 frame,
-// and of presenting a frame.
+// bench_blit.cpp -- the cost of each blitter on one 24x24 cell and on a whole 640x480 frame.
 #include <benchmark/benchmark.h>
 
 #include "graphics/blit.h"
-#include "shell/clock.h"
 #include "video/present.h"
 
 namespace {
@@ -88,28 +86,6 @@ void BM_GradientWash(benchmark::State &state)
     for (auto _ : state) GradientWash(s.a, s.dest, &r, &r, &c, 160);
 }
 
-// Every read of this clock lies in a later sixtieth, so presents never wait for pacing.
-uint32_t benchMs;
-uint32_t RunawayMilliseconds(void) { return benchMs += 17; }
-void NoSleep(uint32_t) {}
-
-void BM_PresentFrame(benchmark::State &state)
-{
-    SetTimeSource(RunawayMilliseconds, NoSleep);
-    SDL_CreateWindowAndRenderer(1280, 960, 0, &gameWindow, &gameRenderer);
-    FrameSurface = SDL_CreateRGBSurface(0, 640, 480, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    ApplyScalingSettings();
-    for (auto _ : state) PresentFrame();
-    SDL_FreeSurface(FrameSurface);
-    DestroyFrameTexture();
-    SDL_DestroyRenderer(gameRenderer);
-    SDL_DestroyWindow(gameWindow);
-    FrameSurface = nullptr;
-    gameRenderer = nullptr;
-    gameWindow = nullptr;
-    SetTimeSource(nullptr, nullptr);
-}
-
 } // namespace
 
 BENCHMARK(BM_CopyThroughMask)->Arg(24)->Arg(0);
@@ -118,4 +94,3 @@ BENCHMARK(BM_TintRect)->Arg(24)->Arg(0);
 BENCHMARK(BM_BlendThroughWeightMap)->Arg(24)->Arg(0);
 BENCHMARK(BM_BlendThroughMasks)->Arg(24)->Arg(0);
 BENCHMARK(BM_GradientWash)->Arg(24)->Arg(0);
-BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);

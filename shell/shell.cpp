@@ -54,14 +54,9 @@ static void OpenWindow(void)
     SDL_GetDisplayUsableBounds(0, &usable);
     int width, height;
     ComputeWindowSize(usable.w, usable.h, widescreen, crispUpscaling, &width, &height);
-    if (SDL_CreateWindowAndRenderer(width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI,
-                                    &gameWindow, &gameRenderer) != 0)
-        FatalError("SDL_CreateWindowAndRenderer failed");
-    SDL_RenderSetLogicalSize(gameRenderer, 640, widescreen ? 360 : 480);
-    SDL_SetWindowTitle(gameWindow, "Fizzbane (source port v3.0.0)");
-    SDL_SetRenderDrawColor(gameRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(gameRenderer);
-    SDL_RenderPresent(gameRenderer);
+    // Full screen from the start: a switch just after opening can lose a race with the
+    // window manager.
+    OpenGameWindow(width, height, fullscreen, ChooseTheWay);
 }
 
 static void StartUp(void)
@@ -75,7 +70,6 @@ static void StartUp(void)
     FrameSurface = SDL_CreateRGBSurface(0, 640, 480, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
     if (!FrameSurface) FatalError("SDL_CreateRGBSurface failed");
     ApplyScalingSettings();
-    SetFullscreen(fullscreen);
     RunTitleScreen();
     if (Music_Current() != 13) Music_Start(13);
 }

@@ -150,18 +150,14 @@ void WriteSolidFont(const TempResourceFolder &folder, int number, const char *se
 
 void OpenTestWindow(void)
 {
-    SDL_CreateWindowAndRenderer(640, widescreen ? 360 : 480, 0, &gameWindow, &gameRenderer);
+    OpenGameWindow(640, widescreen ? 360 : 480, false, ChooseTheWay);
     FrameSurface = SDL_CreateRGBSurface(0, 640, 480, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     ApplyScalingSettings();
 }
 
 void CloseTestWindow(void)
 {
-    DestroyFrameTexture();
-    if (gameRenderer) SDL_DestroyRenderer(gameRenderer);
-    if (gameWindow) SDL_DestroyWindow(gameWindow);
+    CloseGameWindow();
     if (FrameSurface) SDL_FreeSurface(FrameSurface);
-    gameRenderer = nullptr;
-    gameWindow = nullptr;
     FrameSurface = nullptr;
 }

@@ -4,10 +4,10 @@
 #include "prefs/prefs.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
+#include "video/changes.h"
 #include "video/keyboard.h"
+#include "video/scaler.h"
 
-SDL_Window *gameWindow;
-SDL_Renderer *gameRenderer;
 SDL_Surface *FrameSurface;
 SDL_Rect widescreenBand = {0, 60, 640, 360};
 SDL_Palette *greyPalette;
@@ -21,6 +21,13 @@ static SDL_Cursor *arrowCursor;
 static SDL_Cursor *handCursor;
 static MPoint mousePosition;         // window coordinates of the last mouse event
 static int32_t lastPresentTick = -1; // raw tick at which the last present returned
+static bool presentWhole = true;     // exposed, resized or set up anew: show everything again
+static int32_t wholeShownTick;       // raw tick of the last whole present
+static SDL_Rect shownBand;           // the frame rows and columns of the last present
+static int shownLevel = -1;          // its brightness, 0..256
+static ScaleLayout shownLayout;      // window-surface path: where the last present put the band
+static SDL_Surface *shownSurface;    // window-surface path: the window surface it went to
+static SDL_Surface *convertedSurface; // our pixels, where the window surface has another format
 
 static void StoreMousePosition(int x, int y)
 {
@@ -60,6 +67,7 @@ static void ApplyScalingToRenderer(void)
     frameTexture = SDL_CreateTexture(gameRenderer, SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_STREAMING, 640, 480);
     SDL_RenderSetLogicalSize(gameRenderer, 640, LogicalHeight());
+    presentWhole = true;
 }
 
 void DestroyFrameTexture(void)
@@ -70,13 +78,10 @@ void DestroyFrameTexture(void)
 
 void ApplyScalingSettings(void)
 {
+    // The window-surface path takes the settings up at its next present.
+    presentWhole = true;
     if (!gameRenderer) return;
     ApplyScalingToRenderer();
-}
-
-void SetFullscreen(bool on)
-{
-    SDL_SetWindowFullscreen(gameWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void ComputeWindowSize(int usableWidth, int usableHeight, bool wide, bool crisp, int *width,
@@ -106,20 +111,142 @@ static void WaitForNextTickIfEarly(void)
     lastPresentTick = now;
 }
 
-void PresentFrame(void)
+static SDL_Rect ShownBand(void)
 {
+    if (widescreen) return widescreenBand;
+    return {0, 0, 640, 480};
+}
+
+// Smooth scaling reads one pixel past the band's edges, as a graphics card does.
+static SDL_Rect SampledArea(const SDL_Rect &band)
+{
+    int x0 = band.x > 0 ? band.x - 1 : 0, y0 = band.y > 0 ? band.y - 1 : 0;
+    int x1 = band.x + band.w < 640 ? band.x + band.w + 1 : 640;
+    int y1 = band.y + band.h < 480 ? band.y + band.h + 1 : 480;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The renderer darkens with black of alpha (1 - brightness) * 255; the same as 0..256.
+static int BrightnessLevel(void)
+{
+    if (frameBrightness >= 1.0f) return 256;
+    int alpha = (int)((1.0f - frameBrightness) * 255);
+    if (alpha > 255) alpha = 255;
+    return ((255 - alpha) * 256 + 127) / 255;
+}
+
+static bool SameRect(const SDL_Rect &a, const SDL_Rect &b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+static const uint32_t *FramePixelsAt(int x, int y)
+{
+    return (const uint32_t *)((const uint8_t *)FrameSurface->pixels +
+                              (size_t)y * FrameSurface->pitch) + x;
+}
+
+// Uploads only what changed; with nothing changed nothing is drawn or presented.
+static void PresentThroughRenderer(void)
+{
+    SDL_Rect band = ShownBand();
+    int level = BrightnessLevel();
+    bool whole = presentWhole || level != shownLevel || !SameRect(band, shownBand);
+    if (whole) ForgetShownFrame();
+    SDL_Rect changes[MaxFrameChanges];
+    int count = CollectFrameChanges(FrameSurface, SampledArea(band), changes);
+    if (count == 0 && !whole) return;
+    for (int i = 0; i < count && frameTexture; i++)
+        SDL_UpdateTexture(frameTexture, &changes[i], FramePixelsAt(changes[i].x, changes[i].y),
+                          FrameSurface->pitch);
     SDL_SetRenderDrawColor(gameRenderer, 0, 0, 0, 255);
-    if (frameTexture) SDL_UpdateTexture(frameTexture, nullptr, FrameSurface->pixels,
-                                        FrameSurface->pitch);
     SDL_RenderClear(gameRenderer);
-    if (frameTexture) SDL_RenderCopy(gameRenderer, frameTexture,
-                                     widescreen ? &widescreenBand : nullptr, nullptr);
+    if (frameTexture) SDL_RenderCopy(gameRenderer, frameTexture, widescreen ? &band : nullptr, nullptr);
     if (frameBrightness < 1.0f) {
         SDL_SetRenderDrawBlendMode(gameRenderer, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(gameRenderer, 0, 0, 0, (Uint8)(int)((1.0f - frameBrightness) * 255));
         SDL_RenderFillRect(gameRenderer, nullptr);
     }
     SDL_RenderPresent(gameRenderer);
+    presentWhole = false;
+    shownBand = band;
+    shownLevel = level;
+}
+
+// Our scaler writes XRGB pixels; a window surface of another format gets them converted.
+static void ScaleInto(SDL_Surface *out, const ScaleLayout &layout, SDL_Rect area, int level)
+{
+    const uint32_t *frame = (const uint32_t *)FrameSurface->pixels;
+    SDL_PixelFormat *f = out->format;
+    if (f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF) {
+        if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
+        ScaleFrame(layout, frame, FrameSurface->pitch, (uint32_t *)out->pixels, out->pitch, area, level);
+        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+        return;
+    }
+    if (!convertedSurface || convertedSurface->w != out->w || convertedSurface->h != out->h) {
+        if (convertedSurface) SDL_FreeSurface(convertedSurface);
+        convertedSurface = SDL_CreateRGBSurface(0, out->w, out->h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        if (!convertedSurface) return;
+    }
+    ScaleFrame(layout, frame, FrameSurface->pitch, (uint32_t *)convertedSurface->pixels,
+               convertedSurface->pitch, area, level);
+    SDL_Rect to = area;
+    SDL_BlitSurface(convertedSurface, &area, out, &to);
+}
+
+// Black bars and the whole band, after anything that makes the window's pixels unknown.
+static void ShowWholeSurface(SDL_Surface *out, const ScaleLayout &layout, int level)
+{
+    SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    ScaleInto(out, layout, layout.viewport, level);
+    SDL_UpdateWindowSurface(gameWindow);
+}
+
+// Scales and sends to the window only the pixels that changed.
+static void PresentThroughSurface(void)
+{
+    SDL_Surface *out = SDL_GetWindowSurface(gameWindow);
+    if (!out) return;
+    ScaleLayout layout = ComputeScaleLayout(out->w, out->h, ShownBand(), crispUpscaling);
+    int level = BrightnessLevel();
+    bool whole = presentWhole || level != shownLevel || out != shownSurface ||
+                 !SameLayout(layout, shownLayout);
+    if (whole) ForgetShownFrame();
+    SDL_Rect changes[MaxFrameChanges];
+    int count = CollectFrameChanges(FrameSurface, SampledArea(layout.band), changes);
+    if (whole) {
+        ShowWholeSurface(out, layout, level);
+    } else if (count > 0) {
+        SDL_Rect areas[MaxFrameChanges];
+        int shown = 0;
+        for (int i = 0; i < count; i++) {
+            SDL_Rect area = WindowAreaOf(layout, changes[i]);
+            if (area.w <= 0 || area.h <= 0) continue;
+            ScaleInto(out, layout, area, level);
+            areas[shown++] = area;
+        }
+        if (shown) SDL_UpdateWindowSurfaceRects(gameWindow, areas, shown);
+    }
+    presentWhole = false;
+    shownLevel = level;
+    shownLayout = layout;
+    shownSurface = out;
+}
+
+// Once a second the whole frame goes out again, for a few hundredths of a percent of
+// a core: an X server without backing store can lose a still window's pixels while a
+// window manager takes the window on, and not every such loss is reported as an expose.
+enum { WholeRefreshTicks = 60 };
+
+void PresentFrame(void)
+{
+    KeepFullScreenWhole();
+    int32_t now = RawTicks();
+    if ((uint32_t)(now - wholeShownTick) >= (uint32_t)WholeRefreshTicks) presentWhole = true;
+    if (presentWhole) wholeShownTick = now;
+    if (presentPath == ThroughRenderer) PresentThroughRenderer();
+    else if (gameWindow) PresentThroughSurface();
     WaitForNextTickIfEarly();
 }
 
@@ -172,6 +299,24 @@ void SetMouseCursor(int kind)
     }
 }
 
+void PresentedPlacement(SDL_Rect *viewport, float *scaleX, float *scaleY)
+{
+    if (presentPath == ThroughRenderer) {
+        SDL_RenderGetViewport(gameRenderer, viewport);
+        SDL_RenderGetScale(gameRenderer, scaleX, scaleY);
+        return;
+    }
+    int w = 1, h = 1;
+    SDL_GetWindowSizeInPixels(gameWindow, &w, &h);
+    ScaleLayout layout = ComputeScaleLayout(w, h, ShownBand(), crispUpscaling);
+    // As SDL reports a renderer's viewport: in frame pixels, truncated.
+    *viewport = {(int)((float)layout.viewport.x / layout.scale),
+                 (int)((float)layout.viewport.y / layout.scale),
+                 (int)((float)layout.viewport.w / layout.scale),
+                 (int)((float)layout.viewport.h / layout.scale)};
+    *scaleX = *scaleY = layout.scale;
+}
+
 MPoint GetMousePosition(void)
 {
     DrainEvents();
@@ -185,8 +330,7 @@ MPoint GetMousePosition(void)
     }
     SDL_Rect viewport = {0, 0, 0, 0};
     float sx = 1.0f, sy = 1.0f;
-    SDL_RenderGetViewport(gameRenderer, &viewport);
-    SDL_RenderGetScale(gameRenderer, &sx, &sy);
+    PresentedPlacement(&viewport, &sx, &sy);
     MPoint result;
     result.h = (int16_t)(int)(x / sx - (float)viewport.x);
     result.v = (int16_t)(int)(y / sy - (float)viewport.y);
@@ -214,8 +358,10 @@ static void HandleWindowEvent(const SDL_WindowEvent *event)
         }
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        presentWhole = true;
         if (gameRenderer) ApplyScalingToRenderer();
         break;
+    case SDL_WINDOWEVENT_EXPOSED: presentWhole = true; break;
     default: break;
     }
 }

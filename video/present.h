@@ -3,10 +3,8 @@
 #include <SDL.h>
 
 #include "video/surface.h"
+#include "video/window.h"
 
-// Created once at start-up by the shell; never recreated.
-extern SDL_Window *gameWindow;
-extern SDL_Renderer *gameRenderer;
 // The 640x480 32-bit surface every screen is composed on.
 extern SDL_Surface *FrameSurface;
 // Rows of FrameSurface shown in widescreen; the game-over screen moves it for a moment.
@@ -24,7 +22,6 @@ void InitVideoLayer(void);
 // Start-up, the video dialog and every resize: scale quality, integer scaling,
 // the texture and the logical size.
 void ApplyScalingSettings(void);
-void SetFullscreen(bool on);
 // The texture goes with its renderer: whoever destroys the renderer (only tests do)
 // calls this first, so no later ApplyScalingSettings frees it a second time.
 void DestroyFrameTexture(void);
@@ -33,8 +30,10 @@ void DestroyFrameTexture(void);
 void ComputeWindowSize(int usableWidth, int usableHeight, bool widescreen, bool crisp,
                        int *width, int *height);
 
-// Uploads FrameSurface and shows it. Where the renderer does not wait for the
-// vertical blank, it waits for the next sixtieth of a second instead.
+// Shows FrameSurface: only what changed since the last present, through the renderer
+// or scaled into the window surface; nothing when nothing changed, neither the
+// brightness nor the window. Where presenting does not wait for the vertical blank,
+// it waits for the next sixtieth of a second instead.
 void PresentFrame(void);
 void SetFrameBrightness(float level);
 float FrameBrightness(void);
@@ -43,6 +42,9 @@ void FadeOut(void);
 
 enum { CursorHidden = 0, CursorArrow = 1, CursorHand = 2 };
 void SetMouseCursor(int kind);
+// Where the shown band lies in the window, as SDL reports a renderer's logical
+// viewport (in frame pixels) and scale, on either way of presenting.
+void PresentedPlacement(SDL_Rect *viewport, float *scaleX, float *scaleY);
 // Mouse position in FrameSurface coordinates; outside the shown area it lies
 // outside 0..639, 0..479.
 MPoint GetMousePosition(void);

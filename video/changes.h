@@ -1,0 +1,15 @@
+// changes.h -- which parts of the frame changed since it was last shown.
+#pragma once
+#include <SDL.h>
+
+// The most rectangles CollectFrameChanges reports; more changes come as fewer, larger ones.
+enum { MaxFrameChanges = 64 };
+
+// PresentFrame, once per frame: compares the rows and columns of `area` of the 640x480
+// 32-bit frame with the copy kept when it was last shown, updates the copy, and writes
+// rectangles covering every changed pixel (in frame pixels). Returns their number, 0
+// when nothing changed. After ForgetShownFrame it reports the whole area.
+int CollectFrameChanges(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect *changes);
+// Whatever is on screen can no longer be trusted (exposed, resized, another layout or
+// brightness): the next collection reports everything.
+void ForgetShownFrame(void);

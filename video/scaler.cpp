@@ -1,0 +1,205 @@
+// scaler.cpp -- our own scaling of the frame's shown band into window pixels, smooth or
+// pixel-exact, letterboxed as SDL's logical size places it, with the fade brightness.
+#include "video/scaler.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+enum { FrameWidth = 640, FrameHeight = 480 };
+
+// One output column or row: the two frame pixels it mixes and the second one's weight (0..256).
+struct Tap {
+    uint16_t first, second;
+    uint16_t weight;
+};
+
+static ScaleLayout tableLayout;           // the layout the tap tables below were built for
+static bool tablesBuilt;                  // tableLayout is valid
+static std::vector<Tap> columnTaps;       // one per viewport column
+static std::vector<Tap> rowTaps;          // one per viewport row
+static std::vector<uint32_t> rowCache[2]; // frame rows already scaled across, per slot
+static int cachedRow[2];                  // the frame row each slot holds, -1 for none
+
+bool SameLayout(const ScaleLayout &a, const ScaleLayout &b)
+{
+    return a.outWidth == b.outWidth && a.outHeight == b.outHeight && a.band.x == b.band.x &&
+           a.band.y == b.band.y && a.band.w == b.band.w && a.band.h == b.band.h &&
+           a.viewport.x == b.viewport.x && a.viewport.y == b.viewport.y &&
+           a.viewport.w == b.viewport.w && a.viewport.h == b.viewport.h &&
+           a.scale == b.scale && a.exact == b.exact;
+}
+
+// SDL's integer scaling: the whole number of times the band fits, at least once.
+static void IntegerLayout(ScaleLayout *l, float wantAspect, float realAspect)
+{
+    int times = wantAspect > realAspect ? l->outWidth / l->band.w : l->outHeight / l->band.h;
+    if (times < 1) times = 1;
+    l->scale = (float)times;
+    l->viewport.w = l->band.w * times;
+    l->viewport.h = l->band.h * times;
+    l->viewport.x = (l->outWidth - l->viewport.w) / 2;
+    l->viewport.y = (l->outHeight - l->viewport.h) / 2;
+}
+
+ScaleLayout ComputeScaleLayout(int outWidth, int outHeight, const SDL_Rect &band, bool crisp)
+{
+    ScaleLayout l;
+    l.outWidth = outWidth > 0 ? outWidth : 1;
+    l.outHeight = outHeight > 0 ? outHeight : 1;
+    l.band = band;
+    l.exact = crisp && l.outWidth >= band.w && l.outHeight >= band.h;
+    float wantAspect = (float)band.w / (float)band.h;
+    float realAspect = (float)l.outWidth / (float)l.outHeight;
+    l.viewport = {0, 0, l.outWidth, l.outHeight};
+    if (l.exact) {
+        IntegerLayout(&l, wantAspect, realAspect);
+    } else if (std::fabs(wantAspect - realAspect) < 0.0001f) {
+        l.scale = (float)l.outWidth / (float)band.w;
+    } else if (wantAspect > realAspect) { // bars above and below
+        l.scale = (float)l.outWidth / (float)band.w;
+        l.viewport.h = (int)std::floor((float)band.h * l.scale);
+        l.viewport.y = (l.outHeight - l.viewport.h) / 2;
+    } else { // bars left and right
+        l.scale = (float)l.outHeight / (float)band.h;
+        l.viewport.w = (int)std::floor((float)band.w * l.scale);
+        l.viewport.x = (l.outWidth - l.viewport.w) / 2;
+    }
+    return l;
+}
+
+static int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+// Output pixel i of the viewport samples the band at (i + 0.5) * bandSize / count, as a
+// graphics card does: SDL stretches the band over the whole viewport, whole pixels wide
+// and high. The card's texture is the whole frame, so its edge pixels clamp to the frame,
+// not to the band.
+static void BuildTaps(std::vector<Tap> *taps, int count, int bandStart, int bandSize,
+                      int frameSize, bool exact)
+{
+    taps->resize((size_t)count);
+    int times = count / bandSize;
+    for (int i = 0; i < count; i++) {
+        Tap &t = (*taps)[(size_t)i];
+        if (exact) {
+            t.first = t.second = (uint16_t)Clamp(bandStart + i / times, 0, frameSize - 1);
+            t.weight = 0;
+            continue;
+        }
+        double at = bandStart + (i + 0.5) * bandSize / (double)count - 0.5;
+        double whole = std::floor(at);
+        int weight = (int)((at - whole) * 256.0 + 0.5);
+        int first = (int)whole;
+        if (weight == 256) {
+            first++;
+            weight = 0;
+        }
+        t.first = (uint16_t)Clamp(first, 0, frameSize - 1);
+        t.second = (uint16_t)Clamp(first + 1, 0, frameSize - 1);
+        t.weight = (uint16_t)weight;
+    }
+}
+
+static void PrepareTables(const ScaleLayout &l)
+{
+    if (tablesBuilt && SameLayout(l, tableLayout)) return;
+    BuildTaps(&columnTaps, l.viewport.w, l.band.x, l.band.w, FrameWidth, l.exact);
+    BuildTaps(&rowTaps, l.viewport.h, l.band.y, l.band.h, FrameHeight, l.exact);
+    tableLayout = l;
+    tablesBuilt = true;
+}
+
+// The first and one-past-last output pixels whose taps reach into frame pixels [from, to).
+static void AffectedSpan(const std::vector<Tap> &taps, int from, int to, int *begin, int *end)
+{
+    int n = (int)taps.size();
+    int lo = 0, hi = n; // first tap whose second pixel is at or after `from`
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (taps[(size_t)mid].second < from) lo = mid + 1; else hi = mid;
+    }
+    *begin = lo;
+    lo = *begin;
+    hi = n; // first tap whose first pixel is at or after `to`
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (taps[(size_t)mid].first < to) lo = mid + 1; else hi = mid;
+    }
+    *end = lo;
+}
+
+SDL_Rect WindowAreaOf(const ScaleLayout &layout, const SDL_Rect &changed)
+{
+    PrepareTables(layout);
+    int x0, x1, y0, y1;
+    AffectedSpan(columnTaps, changed.x, changed.x + changed.w, &x0, &x1);
+    AffectedSpan(rowTaps, changed.y, changed.y + changed.h, &y0, &y1);
+    if (x1 <= x0 || y1 <= y0) return {layout.viewport.x, layout.viewport.y, 0, 0};
+    return {layout.viewport.x + x0, layout.viewport.y + y0, x1 - x0, y1 - y0};
+}
+
+// weight 0..256 of b; red and blue move together, then green.
+static inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight)
+{
+    uint32_t keep = 256 - weight;
+    uint32_t rb = (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight) >> 8) & 0xFF00FF;
+    uint32_t g = (((a & 0x00FF00) * keep + (b & 0x00FF00) * weight) >> 8) & 0x00FF00;
+    return rb | g;
+}
+
+static inline uint32_t Dim(uint32_t c, uint32_t level)
+{
+    return ((((c & 0xFF00FF) * level) >> 8) & 0xFF00FF) | ((((c & 0x00FF00) * level) >> 8) & 0x00FF00);
+}
+
+// Frame row `row` scaled across output columns [from, to) of the viewport, kept in a slot.
+static const uint32_t *ScaledRow(const uint32_t *frame, int framePitch, int row, int from,
+                                 int to, int avoidSlot)
+{
+    for (int s = 0; s < 2; s++)
+        if (cachedRow[s] == row) return rowCache[s].data();
+    // Rows come in rising order: the slot holding the lower row is the one to reuse.
+    int slot = avoidSlot >= 0 ? 1 - avoidSlot : (cachedRow[0] <= cachedRow[1] ? 0 : 1);
+    std::vector<uint32_t> &cache = rowCache[slot];
+    if (cache.size() < (size_t)(to - from)) cache.resize((size_t)(to - from));
+    const uint32_t *src = (const uint32_t *)((const uint8_t *)frame + (size_t)row * framePitch);
+    const Tap *taps = columnTaps.data();
+    uint32_t *dst = cache.data();
+    for (int i = from; i < to; i++) {
+        const Tap &t = taps[i];
+        *dst++ = t.weight ? Mix(src[t.first], src[t.second], t.weight) : src[t.first];
+    }
+    cachedRow[slot] = row;
+    return cache.data();
+}
+
+static int SlotOf(int row) { return cachedRow[0] == row ? 0 : 1; }
+
+void ScaleFrame(const ScaleLayout &layout, const uint32_t *frame, int framePitch,
+                uint32_t *out, int outPitch, const SDL_Rect &area, int brightness)
+{
+    PrepareTables(layout);
+    int from = area.x - layout.viewport.x, to = from + area.w;
+    if (from < 0 || to > layout.viewport.w || area.w <= 0) return;
+    cachedRow[0] = cachedRow[1] = -1;
+    uint32_t level = (uint32_t)Clamp(brightness, 0, 256);
+    for (int y = area.y; y < area.y + area.h; y++) {
+        int v = y - layout.viewport.y;
+        if (v < 0 || v >= layout.viewport.h) continue;
+        const Tap &t = rowTaps[(size_t)v];
+        const uint32_t *upper = ScaledRow(frame, framePitch, t.first, from, to, -1);
+        const uint32_t *lower = upper;
+        if (t.weight) lower = ScaledRow(frame, framePitch, t.second, from, to, SlotOf(t.first));
+        uint32_t *dst = (uint32_t *)((uint8_t *)out + (size_t)y * outPitch) + area.x;
+        int n = area.w;
+        if (!t.weight && level == 256) {
+            memcpy(dst, upper, (size_t)n * 4);
+        } else if (!t.weight) {
+            for (int i = 0; i < n; i++) dst[i] = Dim(upper[i], level);
+        } else if (level == 256) {
+            for (int i = 0; i < n; i++) dst[i] = Mix(upper[i], lower[i], t.weight);
+        } else {
+            for (int i = 0; i < n; i++) dst[i] = Dim(Mix(upper[i], lower[i], t.weight), level);
+        }
+    }
+}
