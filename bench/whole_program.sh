@@ -1,16 +1,26 @@
 #!/bin/sh
-# whole_program.sh -- measures the real game under Xvfb (1280x1024) with a window manager, and a
-# bare SDL2 loop presenting a 640x480 streaming texture at 60 Hz as the floor, interleaved in
-# the same run: processor time in a one-player game (20 s) and idle in the menu (10 s), resident
-# memory after start-up and at its peak, the time from process start to the first picture, and
-# the time from a quit request (SIGTERM or the window's close button) to the end of the process.
-#   bench/whole_program.sh [BUILD-FOLDER] [ROUNDS]      (default: build, 3 rounds)
+# whole_program.sh -- measures the real game under Xvfb with a window manager, and a bare SDL2
+# loop presenting a 640x480 streaming texture at 60 Hz as the floor, interleaved in the same
+# run: processor time in a one-player game (20 s) and idle in the menu (10 s), resident memory
+# after start-up and at its peak, the time from process start to the first picture, and the
+# time from a quit request (SIGTERM or the window's close button) to the end of the process.
+# Both full screen on a 1280x1024 screen, then on a 640x480 screen, which shows the same
+# pixels as a 640x480 window (the game opens full screen on its first run).
+#   bench/whole_program.sh [BUILD-FOLDER] [ROUNDS] [SCREENS]
+#     (default: build, 3 rounds, screens "1280x1024 640x480")
 # Prints one line per run, then the median of each figure. Machines shared with other work give
 # noisy figures: compare the game with the bare loop of the same run.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd) || exit 2
 ROUNDS=${2:-3}
+if [ -z "${SCREEN_NAME:-}" ]; then
+    for screen in ${3:-1280x1024 640x480}; do
+        echo "=== screen $screen"
+        XVFB_SCREEN=${screen}x24 SCREEN_NAME=$screen sh "$0" "$BUILD" "$ROUNDS" || exit 1
+    done
+    exit 0
+fi
 . "$ROOT/tests/program/common.inc"
 under_xvfb "$0" "$BUILD" "$ROUNDS"
 
@@ -76,15 +86,16 @@ quit_seconds() {
     awk -v a="$asked" -v e="$ended" 'BEGIN { printf "%.3f\n", (e - a) / 1e9 }'
 }
 
-# steer: places the falling pairs across the six columns in turn, as a player would,
+# steer: places the falling pairs across the six columns in turn with player 0's keys
+# (a left, d right, x drop), as a player would,
 # so that the game goes on for the whole measurement; runs until killed.
 steer() {
     column=0
     while :; do
-        hold_key Left 0.6
+        hold_key a 0.6
         i=0
-        while [ "$i" -lt "$column" ]; do xdotool key Right; sleep 0.12; i=$((i + 1)); done
-        hold_key Down 1.0
+        while [ "$i" -lt "$column" ]; do xdotool key d; sleep 0.12; i=$((i + 1)); done
+        hold_key x 1.0
         column=$(((column + 1) % 6))
     done
 }
@@ -94,14 +105,14 @@ steer() {
 start_to_menu() {
     fresh_home
     T=$TEST_HOME
-    convert FizzbaneResources/PICT_302.png -crop 160x130+240+0 +repage "$T/logo.png"
+    # shellcheck disable=SC2086
+    LOGO_COLOURS=$(picture_means FizzbaneResources/PICT_302.png $LOGO_RECTS)
+    # shellcheck disable=SC2086
+    MENU_RECTS=$(shift_rects 0 70 $LOGO_RECTS)
     launch "$T/report" "$GAME"
-    WINDOW=$(wait_for_window '^Fizzbane \(source port v3\.0\.0\)$' 30) || fail "no game window"
-    i=0
-    until shot 240 70 400 200 2>/dev/null && [ "$(difference "$T/crop.png" "$T/logo.png")" -lt 24 ]; do
-        i=$((i + 1))
-        [ "$i" -lt 100 ] || fail "the menu did not appear"
-    done
+    WINDOW=$(wait_for_window '^Fizzbane \(source port v3\.0\.0\)$' 60) || fail "no game window"
+    # shellcheck disable=SC2086
+    wait_until 60 shows "$LOGO_COLOURS" 24 $MENU_RECTS || fail "the menu did not appear"
 }
 
 # record NAME VALUE...: one figure of one run.
@@ -117,17 +128,18 @@ measure_game() {
     sleep 1
     started=$(memory_mib "$PID" VmRSS)
     menu=$(cpu_percent "$PID" 10)
-    choose_entry 0
-    sleep 3
+    choose_entry 1 # "One Player Game"
+    wait_for_play_screen
     steer >/dev/null 2>&1 &
     STEER=$!
     game=$(cpu_percent "$PID" 20)
     kill "$STEER"
     wait "$STEER" 2>/dev/null
+    xdotool keyup a d x
     peak=$(memory_mib "$PID" VmHWM)
     quit=$(quit_seconds "$T/report" "$1")
     wait "$RUN" 2>/dev/null
-    echo "fizzbane full screen: first picture $first ms ($firstcpu ms of processor time), menu $menu %, game $game %, rss after start-up $started MiB, peak $peak MiB, quit from the game ($1) $quit s"
+    echo "fizzbane $SCREEN_NAME: first picture $first ms ($firstcpu ms of processor time), menu $menu %, game $game %, rss after start-up $started MiB, peak $peak MiB, quit from the game ($1) $quit s"
     record game_first_ms "$first"
     record game_first_cpu_ms "$firstcpu"
     record game_menu_cpu "$menu"
@@ -143,7 +155,7 @@ measure_menu_quit() {
     sleep 1
     quit=$(quit_seconds "$T/report" "$1")
     wait "$RUN" 2>/dev/null
-    echo "fizzbane full screen: quit from the menu ($1) $quit s"
+    echo "fizzbane $SCREEN_NAME: quit from the menu ($1) $quit s"
     record "game_quit_from_menu_$1" "$quit"
 }
 
@@ -159,7 +171,7 @@ measure_bare() {
     peak=$(memory_mib "$PID" VmHWM)
     quit=$(quit_seconds "$T/report" term)
     wait "$RUN" 2>/dev/null
-    echo "bare loop full screen: first picture $first ms ($firstcpu ms of processor time), cpu $cpu %, rss $started MiB, peak $peak MiB, quit $quit s"
+    echo "bare loop $SCREEN_NAME: first picture $first ms ($firstcpu ms of processor time), cpu $cpu %, rss $started MiB, peak $peak MiB, quit $quit s"
     record bare_first_ms "$first"
     record bare_first_cpu_ms "$firstcpu"
     record bare_cpu "$cpu"
@@ -179,7 +191,7 @@ while [ "$round" -le "$ROUNDS" ]; do
     round=$((round + 1))
 done
 
-echo "medians over $ROUNDS rounds:"
+echo "medians over $ROUNDS rounds, screen $SCREEN_NAME:"
 sort -k1,1 -k2,2g "$RESULTS" | awk '
     { v[$1, ++n[$1]] = $2 }
     END {
