@@ -9,8 +9,8 @@
 enum {
     FrameWidth = 640,
     FrameHeight = 480,
-    TileWidth = 32,
-    TileHeight = 16,
+    TileWidth = 16,
+    TileHeight = 8,
     TileColumns = FrameWidth / TileWidth,
     TileRows = FrameHeight / TileHeight
 };
