@@ -11,10 +11,11 @@
 
 namespace {
 
-// Every read of this clock lies in a later sixtieth, so presents never wait for pacing.
+// A clock the loop moves on by a sixtieth of a second per frame, as the display's pace
+// would: presents never wait, and the whole-frame refresh comes once in sixty frames.
 uint32_t benchMs;
-uint32_t RunawayMilliseconds(void) { return benchMs += 17; }
-void NoSleep(uint32_t) {}
+uint32_t BenchMilliseconds(void) { return benchMs; }
+void SleepOnBenchClock(uint32_t ms) { benchMs += ms; }
 
 // A frame with detail everywhere, as the play screen has.
 void DrawBusyFrame(SDL_Surface *frame)
@@ -33,7 +34,7 @@ enum Change { NothingChanged, PairMoved, BoardChanged };
 // 1 window surface) and what changes between frames.
 void BM_PresentFrame(benchmark::State &state)
 {
-    SetTimeSource(RunawayMilliseconds, NoSleep);
+    SetTimeSource(BenchMilliseconds, SleepOnBenchClock);
     bool savedWide = widescreen;
     widescreen = true;
     OpenGameWindow(1280, 1024, false, state.range(0) == 0 ? ThroughRenderer : ThroughWindowSurface);
@@ -45,6 +46,7 @@ void BM_PresentFrame(benchmark::State &state)
     Change change = (Change)state.range(1);
     uint32_t colour = 0;
     for (auto _ : state) {
+        benchMs += 17;
         colour ^= 0x804020;
         if (change == PairMoved) SDL_FillRect(FrameSurface, &pair, colour);
         if (change == BoardChanged) SDL_FillRect(FrameSurface, &board, colour);

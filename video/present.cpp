@@ -234,8 +234,8 @@ static void PresentThroughSurface(void)
     shownSurface = out;
 }
 
-// Once a second the whole frame goes out again, for a few hundredths of a percent of
-// a core: an X server without backing store can lose a still window's pixels while a
+// Once a second the whole frame goes out again, for about a third of a percent of a
+// core at 1280x1024: an X server without backing store can lose a still window's pixels while a
 // window manager takes the window on, and not every such loss is reported as an expose.
 enum { WholeRefreshTicks = 60 };
 
