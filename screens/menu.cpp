@@ -15,6 +15,7 @@
 #include "graphics/picture.h"
 #include "prefs/prefs.h"
 #include "screens/ending.h"
+#include "screens/dialog.h"
 #include "screens/match.h"
 #include "screens/tutorial.h"
 #include "shell/clock.h"
@@ -35,6 +36,7 @@ enum {
     CatchBand = 60,    // rows above the floor in which the pointer catches
     ComboShown = 10,   // catches in a row before the count appears
     TutorialEntry = 0,
+    ControlsEntry = 5,
     CreditsEntry = 6,
 };
 
@@ -50,10 +52,10 @@ static const MenuItem itemTable[MenuItemCount] = {
     {"\x03 Quit", {107, 105, 106}, {169, 167, 168}, {433, 390, 477, 446}},
 };
 
-// The high scores and the controls dialog are not part of the game yet: their entries
-// are drawn but cannot be pointed at or chosen.
-static const bool entryAvailable[MenuItemCount] = {true,  true,  true, true,
-                                                   false, false, true, true};
+// The high scores are not part of the game yet: their entry is drawn but cannot be
+// pointed at or chosen.
+static const bool entryAvailable[MenuItemCount] = {true,  true, true, true,
+                                                   false, true, true, true};
 
 // Who plays the left and the right board in the games of entries 1, 2 and 3.
 static const int8_t gameControls[3][2] = {
@@ -109,6 +111,13 @@ int MenuHitTest(MPoint pointer)
     return -1;
 }
 
+int GradedChannel(int from, int to, int k, int n)
+{
+    // Truncating only the step would round a falling channel up, one step too bright.
+    float span = (float)(to - from);
+    return (int)((float)from + span * (float)k / (float)(n - 1));
+}
+
 int NextGlowWeight(int weight, bool pointed, int restWeight)
 {
     if (pointed) return weight - 6 > 0 ? weight - 6 : 0;
@@ -159,10 +168,8 @@ static void DrawWideEntries(void)
         int n = (int)strlen(item.text);
         for (int k = 0; k < n; k++) {
             int c[3];
-            for (int ch = 0; ch < 3; ch++) {
-                float span = (float)(item.colourTo[ch] - item.colourFrom[ch]);
-                c[ch] = item.colourFrom[ch] + (int)(span * (float)k / (float)(n - 1));
-            }
+            for (int ch = 0; ch < 3; ch++)
+                c[ch] = GradedChannel(item.colourFrom[ch], item.colourTo[ch], k, n);
             DrawChar(font, (uint8_t)item.text[k], &pen, c[0], c[1], c[2], 0);
         }
         item.rect = {(int16_t)(215 + 24 * i - 6), 225, (int16_t)(215 + 24 * i + 22), pen.h};
@@ -421,18 +428,6 @@ static void CopyChangesToFrame(void)
     }
 }
 
-// A late frame re-bases the schedule on now and takes a step of 2 next time.
-static void PaceFrame(void)
-{
-    if ((uint32_t)RawTicks() >= (uint32_t)nextFrameTick) {
-        nextFrameTick = RawTicks();
-        frameStep = 2;
-        return;
-    }
-    while ((uint32_t)RawTicks() < (uint32_t)nextFrameTick) IdleAndPump();
-    frameStep = 1;
-}
-
 // Returns the chosen entry, or -1 once quitRequested is set.
 static int RunMenuFrames(void)
 {
@@ -449,7 +444,7 @@ static int RunMenuFrames(void)
         ShowCursorKind(pointedEntry >= 0 ? CursorHand : CursorArrow);
         CopyChangesToFrame();
         PresentFrame();
-        PaceFrame();
+        frameStep = PaceFrame(&nextFrameTick);
     }
 }
 
@@ -461,29 +456,44 @@ static void CloseMenu(void)
     menuPicture = menuSurface = nullptr;
 }
 
-void ShowMainMenu(void)
+// The key bindings over a random level's play screen, whose board picture also gives
+// the dialog its colours.
+static void RunControlsDialog(void)
 {
-    int choice;
-    // The credits come back to a freshly opened menu.
-    for (;;) {
-        if (quitRequested) return;
-        OpenMenu();
-        choice = RunMenuFrames();
-        if (choice < 0) {
-            CloseMenu();
-            FadeOut();
-            return;
-        }
-        SetMouseCursor(CursorHidden);
-        if (choice <= 3) SoundEffects_PlayCentred(SndGameStart);
+    int set = Random(12);
+    DrawPicture(boardBackground[0], set * 100 + 1000);
+    DrawPicture(FrameSurface, set * 100 + 1001);
+    PresentFrame();
+    FadeIn();
+    RunDialog(ControlsDialog);
+    FadeOut();
+}
+
+// Runs the menu once; true when the chosen entry comes back to the menu.
+static bool RunMenuOnce(void)
+{
+    OpenMenu();
+    int choice = RunMenuFrames();
+    if (choice < 0) {
         CloseMenu();
         FadeOut();
-        if (choice != CreditsEntry) break;
+        return false;
+    }
+    SetMouseCursor(CursorHidden);
+    if (choice <= 3) SoundEffects_PlayCentred(SndGameStart);
+    CloseMenu();
+    FadeOut();
+    if (choice == ControlsEntry) {
+        RunControlsDialog();
+        return true;
+    }
+    if (choice == CreditsEntry) {
         RunCredits();
+        return true;
     }
     if (choice == MenuQuit) {
         quitRequested = true;
-        return;
+        return false;
     }
     if (choice == TutorialEntry) {
         SetUpGame(Autopilot, Absent);
@@ -495,4 +505,11 @@ void ShowMainMenu(void)
         StartRound(true);
     }
     FadeIn();
+    return false;
+}
+
+void ShowMainMenu(void)
+{
+    while (!quitRequested && RunMenuOnce()) {
+    }
 }

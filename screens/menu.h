@@ -21,7 +21,7 @@ void ResetMenuItems(void);
 
 // The main loop runs this when showMainMenu is set. It returns once a game has been
 // set up and started, or with quitRequested set (the Quit entry or the window closed);
-// "Credits" runs inside it and opens the menu again.
+// "Credits" and "Controls" run inside it and open the menu again.
 void ShowMainMenu(void);
 
 // The parts of a menu frame, used by ShowMainMenu and the tests.
@@ -29,6 +29,9 @@ void ShowMainMenu(void);
 // The first entry that can be chosen whose rect holds the pointer, else -1. Entries
 // whose screens are not part of the game yet are never pointed at.
 int MenuHitTest(MPoint pointer);
+// Channel of character k of an n-character text graded from one colour to another
+// (widescreen entries): from + (to - from) * k / (n - 1) in single precision, truncated.
+int GradedChannel(int from, int to, int k, int n);
 // Darkening weight of an entry one frame later: toward 0 by 6 while pointed at,
 // back toward the resting weight by 6 otherwise.
 int NextGlowWeight(int weight, bool pointed, int restWeight);

@@ -14,6 +14,7 @@
 #include "game/vaporize.h"
 #include "graphics/font.h"
 #include "graphics/picture.h"
+#include "screens/dialog.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -148,8 +149,11 @@ static void LosingOutcomeStep(int player)
         return;
     }
     credits--;
-    // While credits remain, the continue dialog opens here once it exists.
-    if (credits > 0) return;
+    if (credits > 0) {
+        // Yes restarts the level, No or the time-out ends the game (the host's follow-ups).
+        RunDialog(ContinueDialog);
+        return;
+    }
     // The high-score check with the loser's score comes before the picture.
     ShowGameOver();
     showMainMenu = true;

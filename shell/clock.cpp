@@ -122,3 +122,13 @@ void WaitForInputRelease(void)
         return;
     }
 }
+
+int32_t PaceFrame(int32_t *nextTick)
+{
+    if ((uint32_t)RawTicks() >= (uint32_t)*nextTick) {
+        *nextTick = RawTicks();
+        return 2;
+    }
+    while ((uint32_t)RawTicks() < (uint32_t)*nextTick) IdleAndPump();
+    return 1;
+}

@@ -43,3 +43,7 @@ bool MouseButtonHeld(void);
 bool MouseClicked(uint32_t *pressesSeen);
 // Returns once no key (other than the lock keys) and no left mouse button is held.
 void WaitForInputRelease(void);
+// The end of a frame of the menu and the dialogs, paced on the raw tick: waits (pumping
+// events) for *nextTick and returns the next frame's step, 1; a frame that is already
+// late re-bases *nextTick on now and returns 2 instead, so the animation catches up.
+int32_t PaceFrame(int32_t *nextTick);

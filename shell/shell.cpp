@@ -15,6 +15,7 @@
 #include "opponent/preview.h"
 #include "prefs/prefs.h"
 #include "screens/bubble.h"
+#include "screens/dialog.h"
 #include "screens/match.h"
 #include "screens/menu.h"
 #include "screens/online.h"
@@ -121,8 +122,8 @@ static void PauseSequence(void)
     Music_Pause();
     for (int p = 0; p < 2; p++) CopyBackgroundOver(&boardRect[p]);
     WaitForInputRelease();
-    // The pause dialog opens here once the dialog host exists; the second wait keeps
-    // the key that closes it from reaching the game.
+    RunDialog(PauseDialog);
+    // The key or click that closed the dialog must not reach the game.
     WaitForInputRelease();
     for (int p = 0; p < 2; p++) RepaintBoardArea(p);
     Music_Resume();

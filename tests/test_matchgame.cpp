@@ -8,11 +8,14 @@
 #include "game/score.h"
 #include "game/seethrough.h"
 #include "match_fixture.h"
+#include "screens/dialog.h"
 #include "screens/match.h"
 #include "screens/roundend.h"
+#include "script_input.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "support.h"
+#include "video/keyboard.h"
 #include "video/present.h"
 
 namespace {
@@ -175,63 +178,70 @@ TEST_F(WholeGameTest, WinningLevelTwelveShowsTheEndingThenTheMenu)
     quitRequested = false;
 }
 
-// Sleeps on the test clock; after a number of sleeps it lets go of Escape, and it notes
-// what the screen and the clock looked like at the first one.
-uint8_t *heldKeys;
-int sleepsUntilRelease, sleeps;
-bool pausedAtFirstSleep;
-uint32_t leftAreaAtFirstSleep, rightAreaAtFirstSleep;
-uint32_t ReadClock(void) { return testclock::Now(); }
-void ReleasingSleep(uint32_t ms)
-{
-    if (sleeps++ == 0) {
-        pausedAtFirstSleep = GameClockPaused();
-        leftAreaAtFirstSleep = Pixel32At(FrameSurface, boardRect[0].left + 40, boardRect[0].top + 40) & 0xFFFFFF;
-        rightAreaAtFirstSleep = Pixel32At(FrameSurface, boardRect[1].left + 40, boardRect[1].top + 40) & 0xFFFFFF;
-    }
-    if (sleeps == sleepsUntilRelease) heldKeys[SDL_SCANCODE_ESCAPE] = 0;
-    testclock::Advance(ms ? ms : 1);
-}
-
 class PauseTest : public MatchTest {
   protected:
     void SetUp() override
     {
         MatchTest::SetUp();
-        heldKeys = keys;
-        sleeps = 0;
-        sleepsUntilRelease = 150;
-        SetTimeSource(ReadClock, ReleasingSleep);
+        script::Install();
     }
+    uint32_t BoardArea(int player) const { return FrameAt(boardRect[player], 40, 40); }
 };
 
-TEST_F(PauseTest, EscapeHidesTheBoardsAndStopsTheClockUntilLetGo)
+TEST_F(PauseTest, EscapeHidesTheBoardsThenThePauseDialogOpensAndNoHeldKeyReachesTheGame)
 {
     SetUpGame(Keyboard, Computer);
     StartRound(false);
     for (int k = 0; k < 20; k++) Pass();
+    ASSERT_EQ(players[0].mode, PairFalling);
+    int column = players[0].pairColumn;
     int32_t gameBefore = GameTicks(), rawBefore = RawTicks();
-    sleeps = 0;
+    bool paused = false, openWhileHeld = true, openAfterRelease = false;
+    uint32_t hidden[2] = {}, boxMiddle = 0;
+    // Escape is let go 10 ticks in; the dialog's box has opened 40 ticks later, when the
+    // player holds the left key and closes the dialog with Escape; the left key is let
+    // go another 70 ticks later.
+    script::At(rawBefore + 1, [&] {
+        paused = GameClockPaused();
+        hidden[0] = BoardArea(0);
+        hidden[1] = BoardArea(1);
+    });
+    script::At(rawBefore + 10, [&] {
+        openWhileHeld = keyCaptureOn;
+        keys[SDL_SCANCODE_ESCAPE] = 0;
+    });
+    script::At(rawBefore + 50, [&] {
+        openAfterRelease = keyCaptureOn;
+        boxMiddle = FrameAt(MakeMRect(200, 300, 201, 301), 0, 0);
+        keys[SDL_SCANCODE_A] = 1;
+        script::PressKey(SDLK_ESCAPE);
+    });
+    script::At(rawBefore + 120, [&] { keys[SDL_SCANCODE_A] = 0; });
     keys[SDL_SCANCODE_ESCAPE] = 1;
     Pass();
-    EXPECT_GE(sleeps, sleepsUntilRelease) << "waited for Escape to be let go";
-    EXPECT_TRUE(pausedAtFirstSleep);
-    EXPECT_EQ(leftAreaAtFirstSleep, ScreenColour) << "the boards are hidden behind the background";
-    EXPECT_EQ(rightAreaAtFirstSleep, ScreenColour);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(hidden[0], ScreenColour) << "the boards are hidden behind the background";
+    EXPECT_EQ(hidden[1], ScreenColour);
+    EXPECT_FALSE(openWhileHeld) << "the dialog waits for Escape to be let go";
+    EXPECT_TRUE(openAfterRelease);
+    EXPECT_NE(boxMiddle, ScreenColour) << "the box is on the screen";
+    EXPECT_EQ(dialogResult, ResultEscape);
+    EXPECT_GE(RawTicks() - rawBefore, 120) << "the key held as the dialog closed was waited out";
     EXPECT_FALSE(GameClockPaused());
-    EXPECT_GE(RawTicks() - rawBefore, 15);
     EXPECT_LE(GameTicks() - gameBefore, 2) << "the pause does not count as game time";
-    EXPECT_EQ(FrameAt(boardRect[0], 40, 40), BackgroundColour) << "the boards are back";
-    EXPECT_EQ(FrameAt(boardRect[1], 40, 40), BackgroundColour);
+    EXPECT_EQ(BoardArea(0), BackgroundColour) << "the boards are back";
+    EXPECT_EQ(BoardArea(1), BackgroundColour);
+    Pass();
+    EXPECT_EQ(players[0].pairColumn, column) << "the left key never reached the game";
 }
 
 TEST_F(PauseTest, NothingPausesBeforeAGameIsSetUp)
 {
     keys[SDL_SCANCODE_ESCAPE] = 1;
     players[0].mode = Ready;
-    sleeps = 0;
+    int32_t before = RawTicks();
     Pass();
-    EXPECT_EQ(sleeps, 0);
+    EXPECT_EQ(RawTicks(), before + 1) << "no waiting";
     EXPECT_EQ(players[0].mode, Ready) << "no game step either";
 }
 

@@ -9,9 +9,11 @@
 #include "prefs/prefs.h"
 #include "screens/match.h"
 #include "screens/menu.h"
+#include "script_input.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "support.h"
+#include "video/keyboard.h"
 #include "video/present.h"
 
 namespace {
@@ -44,6 +46,7 @@ TEST_F(MenuRules, HitTestFindsTheEntryUnderThePointerThatCanBeChosen)
         {429, 300, -1}, // "High Scores": its screen does not exist yet
         {180, 300, 0},  // "Tutorial Mode"
         {30, 400, 6},   // "Credits"
+        {455, 230, 5},  // "Controls"
         {20, 20, -1},   // the margin
         {-5, 418, -1},
     };
@@ -68,6 +71,22 @@ TEST_F(MenuRules, GlowDimsTowardFullBrightnessAndBackToRestInStepsOfSix)
     EXPECT_EQ(MenuRestWeight(), 150);
     widescreen = false;
     EXPECT_EQ(MenuRestWeight(), 192);
+}
+
+TEST_F(MenuRules, GradedColoursTruncateTheWholeSumNotTheStep)
+{
+    struct Case {
+        int from, to, k, n, channel;
+    } cases[] = {
+        {247, 237, 1, 20, 246},  // "Solitaire Fizzbane" green: 246.47, not 247 - 0
+        {204, 101, 5, 15, 167},  // "Tutorial Mode" red: 167.21, not 204 - 36
+        {35, 81, 10, 18, 62},    // rising channels were right already
+        {67, 74, 0, 15, 67},     // the first character
+        {64, 62, 9, 10, 62},     // the last character takes the last colour exactly
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GradedChannel(c.from, c.to, c.k, c.n), c.channel)
+            << c.from << " to " << c.to << " k " << c.k;
 }
 
 TEST_F(MenuRules, PointerRowIsClampedToTwentyRowsAboveTheFloor)
@@ -118,60 +137,9 @@ TEST_F(MenuRules, APointerLowInTheMarginAndBesideTheCandyCatchesIt)
 // The whole menu on the dummy video driver, with a clock that runs a script of input
 // events as it passes given ticks. A quit event at the end keeps a faulty menu from
 // running for ever and tells whether the menu ended before it.
-uint32_t scriptMs;
-struct Step {
-    int32_t tick;
-    std::function<void()> action;
-};
-std::vector<Step> script;
-size_t nextStep;
-bool windowClosedByScript;
-
-uint32_t ScriptNow(void) { return scriptMs; }
-void ScriptSleep(uint32_t ms)
-{
-    scriptMs += ms ? ms : 1;
-    while (nextStep < script.size() && RawTicks() >= script[nextStep].tick)
-        script[nextStep++].action();
-}
-
-void Push(const SDL_Event &e)
-{
-    SDL_Event copy = e;
-    SDL_PushEvent(&copy);
-}
-
-int pointerX, pointerY; // a button event carries the pointer's place, as SDL's do
-
-void MovePointer(int x, int y)
-{
-    pointerX = x;
-    pointerY = y;
-    SDL_Event e = {};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.state = mouseButtonDown ? SDL_BUTTON_LMASK : 0;
-    Push(e);
-}
-
-void Button(bool down)
-{
-    SDL_Event e = {};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = pointerX;
-    e.button.y = pointerY;
-    Push(e);
-}
-
-void CloseWindow(void)
-{
-    windowClosedByScript = true;
-    SDL_Event e = {};
-    e.type = SDL_QUIT;
-    Push(e);
-}
+using script::Button;
+using script::CloseWindow;
+using script::MovePointer;
 
 // On the match fixture, so that a chosen game can be set up and started: boards, their
 // pictures and the play-screen background are there, and the script's clock takes over
@@ -187,11 +155,7 @@ class MenuRun : public MatchTest {
         MatchTest::SetUp();
         SDL_FreeSurface(FrameSurface); // the test window brings its own
         FrameSurface = nullptr;
-        scriptMs = testclock::Now();
-        SetTimeSource(ScriptNow, ScriptSleep);
-        script.clear();
-        nextStep = 0;
-        windowClosedByScript = false;
+        script::Install();
         quitRequested = false;
         MovePointer(0, 0); // the last test's pointer must not linger over an entry
         start = RawTicks();
@@ -217,7 +181,7 @@ class MenuRun : public MatchTest {
 
   public:
     // Steps at ticks after the start; the opening's fade-in takes about 40 ticks.
-    void At(int32_t ticks, std::function<void()> action) { script.push_back({start + ticks, action}); }
+    void At(int32_t ticks, std::function<void()> action) { script::At(start + ticks, action); }
 };
 
 TEST_F(MenuRun, ClosingTheWindowEndsTheMenu)
@@ -287,7 +251,7 @@ TEST_P(MenuClick, ChoosesItsEntryWhoseEffectFollows)
     At(400, CloseWindow); // ends a menu in which nothing was chosen
     ShowMainMenu();
     bool game = c.chosen >= 1 && c.chosen <= 3;
-    EXPECT_EQ(windowClosedByScript, c.chosen < 0);
+    EXPECT_EQ(script::windowClosed, c.chosen < 0);
     EXPECT_EQ(gameSetUp, game);
     EXPECT_EQ(quitRequested, !game);
     EXPECT_EQ(focusRegainedHook, DoNothingHook);
@@ -349,7 +313,7 @@ TEST_F(MenuRun, CreditsRollAndAClickBringsTheMenuBack)
     ShowMainMenu();
     EXPECT_TRUE(creditsShown);
     EXPECT_TRUE(menuBack) << "the menu opened again after the credits";
-    EXPECT_FALSE(windowClosedByScript) << "Quit was chosen in the reopened menu";
+    EXPECT_FALSE(script::windowClosed) << "Quit was chosen in the reopened menu";
     EXPECT_TRUE(quitRequested);
 }
 
@@ -378,6 +342,26 @@ TEST_F(MenuRun, WidescreenDrawsTheTextsInGradedColours)
     // The picture's top band moves down by 70 rows; the rest of it is gone.
     EXPECT_EQ(FrameRGB(320, 100), 0x808080u);
     EXPECT_EQ(FrameRGB(320, 60), 0u);
+}
+
+TEST_F(MenuRun, ControlsRunsTheBindingsDialogAndComesBackToTheMenu)
+{
+    Open(false, 0x808080);
+    RestoreDefaultKeyBindings();
+    At(60, [] { MovePointer(230, 455); });
+    At(70, [] { Button(true); });
+    At(75, [] { Button(false); });
+    // The menu fades out, the dialog's backdrop fades in and the box opens: all done
+    // well before tick 230.
+    At(230, [] { script::Click(200, 240); }); // "1P Left"
+    At(240, [] { script::PressKey(SDLK_j); });
+    At(250, [] { script::PressKey(SDLK_ESCAPE); });
+    At(500, CloseWindow);
+    ShowMainMenu();
+    EXPECT_EQ(keyBindings[0][KeyLeft], SDLK_j);
+    EXPECT_TRUE(script::windowClosed) << "the menu came back and waited for a choice";
+    EXPECT_TRUE(quitRequested);
+    RestoreDefaultKeyBindings();
 }
 
 } // namespace

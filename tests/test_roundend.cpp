@@ -8,11 +8,14 @@
 #include "game/draw.h"
 #include "game/statemachine.h"
 #include "match_fixture.h"
+#include "screens/dialog.h"
 #include "screens/match.h"
 #include "screens/roundend.h"
+#include "script_input.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "support.h"
+#include "video/keyboard.h"
 #include "video/present.h"
 
 namespace {
@@ -191,18 +194,42 @@ class LosingTest : public MatchTest {
 
 TEST_F(LosingTest, AOnePlayerGameContinuesFourTimesThenEnds)
 {
+    // The player answers each continue offer with Escape ("Yes") once its box stands open.
+    script::Install();
+    int offers = 0;
+    int32_t offerSeenAt = -1;
+    bool answered = false;
+    script::OnEverySleep([&] {
+        if (!keyCaptureOn) {
+            offerSeenAt = -1;
+            return;
+        }
+        if (offerSeenAt < 0) {
+            offerSeenAt = RawTicks();
+            answered = false;
+            offers++;
+        }
+        if (!answered && RawTicks() - offerSeenAt >= 30) {
+            script::PressKey(SDLK_ESCAPE);
+            answered = true;
+        }
+    });
     SetUpGame(Keyboard, Computer);
+    StartRound(false);
     for (int expected : {4, 3, 2, 1}) {
         SCOPED_TRACE(expected);
-        StartRound(false); // as the continue dialog will
         LoseRound(0);
+        EXPECT_EQ(offers, 5 - expected);
+        EXPECT_EQ(dialogResult, ResultContinue);
         EXPECT_EQ(credits, expected);
         EXPECT_FALSE(showMainMenu);
         EXPECT_FALSE(GameOverShown());
-        EXPECT_EQ(players[1].mode, Winning);
+        EXPECT_NE(players[0].mode, Losing) << "the level started again";
+        EXPECT_EQ(Kind(0, 2, 1), Empty);
+        EXPECT_EQ(level, 1);
     }
-    StartRound(false);
     LoseRound(0);
+    EXPECT_EQ(offers, 4) << "no offer once the credits are gone";
     EXPECT_EQ(credits, 0);
     EXPECT_TRUE(showMainMenu);
     EXPECT_TRUE(GameOverShown());

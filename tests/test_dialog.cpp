@@ -1,0 +1,650 @@
+// test_dialog.cpp -- the dialog host and its five kinds: box tables, border, text colours, and whole dialogs on a scripted clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "graphics/font.h"
+#include "match_fixture.h"
+#include "prefs/prefs.h"
+#include "screens/dialog.h"
+#include "screens/dialogs.h"
+#include "screens/match.h"
+#include "script_input.h"
+#include "shell/clock.h"
+#include "shell/shell.h"
+#include "support.h"
+#include "video/keyboard.h"
+#include "video/present.h"
+
+namespace {
+
+// ---------------------------------------------------------------- pure parts
+
+TEST(DialogBox, TablesGiveTheBoxOfEachFrame)
+{
+    struct Case {
+        int kind;
+        bool closing;
+        int frame;
+        MRect box;
+    } cases[] = {
+        {ControlsDialog, false, 0, {229, 290, 251, 350}},
+        {ControlsDialog, false, 7, {129, 65, 351, 575}},  // the widest overshoot
+        {ControlsDialog, false, 18, {108, 80, 372, 560}},
+        {ControlsDialog, true, 0, {119, 100, 361, 540}},
+        {ControlsDialog, true, 18, {218, 280, 262, 360}},
+        {PauseDialog, false, 0, {230, 290, 250, 350}},
+        {PauseDialog, false, 12, {124, 92, 356, 548}},
+        {PauseDialog, false, 18, {120, 80, 360, 560}},
+        {PauseDialog, true, 9, {175, 190, 305, 450}},
+        {NameDialog, false, 18, {120, 80, 360, 560}}, // every other kind shares one table
+        {ContinueDialog, true, 0, {130, 100, 350, 540}},
+        {VideoDialog, false, 4, {160, 90, 320, 550}},
+        {VideoDialog, true, 19, {220, 280, 260, 360}}, // past the end: the last frame
+    };
+    for (const Case &c : cases) {
+        MRect r = DialogBoxRect(c.kind, c.closing, c.frame);
+        EXPECT_EQ(r.top, c.box.top) << c.kind << " " << c.closing << " " << c.frame;
+        EXPECT_EQ(r.left, c.box.left) << c.kind << " " << c.closing << " " << c.frame;
+        EXPECT_EQ(r.bottom, c.box.bottom) << c.kind << " " << c.closing << " " << c.frame;
+        EXPECT_EQ(r.right, c.box.right) << c.kind << " " << c.closing << " " << c.frame;
+    }
+}
+
+TEST(DialogBox, DarkeningRisesWhileOpeningAndEasesOffWhileClosing)
+{
+    struct Case {
+        bool closing;
+        int frame, weight;
+    } cases[] = {
+        {false, 0, 0}, {false, 1, 8},     // h 1: 8 | 0
+        {false, 9, 99},                   // h 12: 96 | 3
+        {false, 17, 181},                 // h 22: 176 | 5
+        {false, 18, 198},                 // h 24: 192 | 6
+        {true, 0, 198}, {true, 2, 189},   // h 23: 184 | 5
+        {true, 3, 181}, {true, 18, 99},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DialogDarkening(c.closing, c.frame), c.weight) << c.closing << " " << c.frame;
+}
+
+TEST(DialogText, StylesColourEachCharacter)
+{
+    struct Case {
+        int style;
+        float angle;
+        int k;
+        uint32_t colour;
+    } cases[] = {
+        // sin 0 = 0, sin 120 degrees = 0.866, sin 240 degrees = -0.866
+        {TextRainbow, 0.0f, 0, 128u << 16 | 211u << 8 | 44u},
+        {TextBrightRainbow, 0.0f, 0, 208u << 16 | 242u << 8 | 173u},
+        {TextRainbow, 0.0f, 5,
+         208u << 16 | 132u << 8 | 42u}, // theta 1.0: the k-th character moves on by 0.2
+        {TextRainbow, 0.8f, 1, 208u << 16 | 132u << 8 | 42u},
+        {TextWhite, 3.0f, 4, 0xFFFFFFu},
+        {TextPulse, 1.5707964f, 9, 208u << 16 | 208u << 8 | 255u}, // sin squared 1: 120 + 88
+        {TextPulse, 0.0f, 0, 88u << 16 | 88u << 8 | 255u},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DialogTextColour(c.style, c.angle, c.k), c.colour)
+            << "style " << c.style << " angle " << c.angle << " k " << c.k;
+}
+
+TEST(DialogText, CountdownDigitFlashesWhiteThenTakesItsColour)
+{
+    struct Case {
+        int32_t ticks;
+        uint32_t colour;
+    } cases[] = {
+        {0, 0xFFFFFF},    // every second starts white
+        {25, 0x7BFF7B},   // halfway to green: 5-bit 15, 31, 15
+        {49, 0x00FF00},   // 9: green
+        {75, 0x00FF00},   // held from the 50th tick (past it the terms dip below 0 and give 0)
+        {100, 0xFFFFFF},  // 8 flashes white again
+        {250, 0x5AFF00},  // 7: 5-bit red 11
+        {550, 0xFFFF00},  // 4: yellow
+        {749, 0xFF9400},  // 2: green 31 * 3 / 5 = 18 at the 49th tick
+        {960, 0xFF2900},  // 0: red with a trace of green (5-bit 5)
+        {999, 0xFF2900},
+    };
+    for (const Case &c : cases) EXPECT_EQ(CountdownColour(c.ticks), c.colour) << c.ticks;
+}
+
+TEST(DialogText, KeysWithoutANameShowQuestionMarks)
+{
+    EXPECT_STREQ(KeyName(SDLK_j), "J");
+    EXPECT_STREQ(KeyName(SDLK_LEFT), "Left");
+    EXPECT_STREQ(KeyName(SDLK_UNKNOWN), "???");
+}
+
+// ---------------------------------------------------------------- the border
+
+class DialogFrameTest : public testing::Test {
+  protected:
+    static constexpr uint32_t Clean = 0x808080, Box = 0x6080A0;
+    SDL_Surface *clean = nullptr, *surface = nullptr;
+    void SetUp() override
+    {
+        clean = MakeSurface32(400, 300, Clean);
+        surface = MakeSurface32(400, 300, Box);
+    }
+    void TearDown() override
+    {
+        SDL_FreeSurface(clean);
+        SDL_FreeSurface(surface);
+    }
+    uint32_t At(int x, int y) { return Pixel32At(surface, x, y) & 0xFFFFFF; }
+};
+
+TEST_F(DialogFrameTest, EdgesAreBlackOutsideAndHalfBrightInsideWithRoundedCorners)
+{
+    MRect box = MakeMRect(100, 100, 200, 300);
+    SaveDialogCorners(clean, &box);
+    DrawDialogFrame(surface, &box);
+    const uint32_t half = HalfBright(Box), cleanHalf = HalfBright(Clean);
+    struct Case {
+        int x, y;
+        uint32_t colour;
+        const char *where;
+    } cases[] = {
+        {150, 100, 0, "top edge"},        {150, 101, half, "inside the top edge"},
+        {150, 199, 0, "bottom edge"},     {150, 198, half, "inside the bottom edge"},
+        {100, 150, 0, "left edge"},       {101, 150, half, "inside the left edge"},
+        {299, 150, 0, "right edge"},      {298, 150, half, "inside the right edge"},
+        {150, 150, Box, "the box"},       {150, 102, Box, "two rows in"},
+        {108, 100, 0, "the edge starts after the corner"},
+        {100, 100, Clean, "top-left ' '"}, {106, 100, cleanHalf, "top-left '-'"},
+        {105, 101, 0, "top-left '.'"},     {105, 102, half, "top-left 'x'"},
+        {107, 102, Box, "top-left 'X'"},   {100, 107, cleanHalf, "top-left row 7 '-'"},
+        {292, 100, cleanHalf, "top-right '-'"}, {299, 100, Clean, "top-right ' '"},
+        {100, 199, Clean, "bottom-left ' '"},   {106, 199, cleanHalf, "bottom-left '-'"},
+        {298, 192, 0, "bottom-right '.'"},      {299, 192, cleanHalf, "bottom-right '-'"},
+        {293, 197, half, "bottom-right 'x'"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(At(c.x, c.y), c.colour) << c.where;
+}
+
+TEST_F(DialogFrameTest, CornersShowTheCleanScreenSavedUnderThem)
+{
+    MRect box = MakeMRect(10, 20, 60, 90);
+    SetPixel32(clean, 20, 10, 0x123456);
+    SaveDialogCorners(clean, &box);
+    SetPixel32(clean, 20, 10, 0x654321); // later changes to the clean copy are not seen
+    DrawDialogFrame(surface, &box);
+    EXPECT_EQ(At(20, 10), 0x123456u);
+}
+
+// ---------------------------------------------------------------- whole dialogs
+
+// Solid fonts for every font a dialog draws with, and a play screen on the frame; the
+// previous fonts come back afterwards. Each test opens a dialog at start + 0 on a
+// scripted clock: the box has finished opening 20 frames later.
+class DialogRun : public MatchTest {
+  protected:
+    TempResourceFolder folder;
+    FontRecord saved[FontCount];
+    int32_t start = 0;
+    uint32_t pattern[480][640];
+    bool savedMusic = musicOn, savedSound = soundOn, savedFull = fullscreen,
+         savedCrisp = crispUpscaling;
+
+    void SetUp() override
+    {
+        MatchTest::SetUp();
+        for (int i = 0; i < FontCount; i++) saved[i] = *GetFont(FirstFontID + i);
+        LoadSolidFont(250, 5, 12);
+        LoadSolidFont(251, 10, 16);
+        LoadSolidFont(252, 20, 30);
+        LoadSolidFont(258, 6, 12);
+        LoadSolidFont(259, 4, 6);
+        // Every pixel different, with the bits above the colour set too: the restore
+        // must be byte for byte.
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                pattern[y][x] = 0xA5000000u | (uint32_t)(x * 7919 + y * 104729) % 0xFFFFFF;
+                SetPixel32(FrameSurface, x, y, pattern[y][x]);
+            }
+        script::Install();
+        script::MovePointer(0, 0);
+        mouseButtonDown = 0;
+        start = RawTicks();
+        dialogTitle = dialogSubtext = nullptr;
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < FontCount; i++) {
+            FontRecord *font = GetFont(FirstFontID + i);
+            if (font->surface != saved[i].surface) SDL_FreeSurface(font->surface);
+            *font = saved[i];
+        }
+        quitRequested = false;
+        mouseButtonDown = 0;
+        musicOn = savedMusic;
+        soundOn = savedSound;
+        fullscreen = savedFull;
+        crispUpscaling = savedCrisp;
+        RestoreDefaultKeyBindings();
+        MatchTest::TearDown();
+    }
+    void LoadSolidFont(int id, int width, int height)
+    {
+        WriteSolidFont(folder, id, fontCharacterSets[id - FirstFontID], width, height);
+        LoadFont(GetFont(id), id, fontCharacterSets[id - FirstFontID]);
+    }
+    // A step at a tick after the dialog opened; the box stands open from 20 on.
+    void At(int32_t ticks, std::function<void()> action)
+    {
+        script::At(start + ticks, std::move(action));
+    }
+    // Runs the dialog with a guard: the window closes at the last tick if it is still open.
+    void Run(int kind, int32_t guardTicks = 600)
+    {
+        At(guardTicks, script::CloseWindow);
+        RunDialog(kind);
+    }
+    uint32_t FrameRGB(int x, int y) { return Pixel32At(FrameSurface, x, y) & 0xFFFFFF; }
+    bool FrameUnchanged()
+    {
+        for (int y = 0; y < 480; y++)
+            if (memcmp((uint8_t *)FrameSurface->pixels + y * FrameSurface->pitch, pattern[y],
+                       640 * 4) != 0)
+                return false;
+        return true;
+    }
+    void Key(int32_t ticks, SDL_Keycode key) { At(ticks, [key] { script::PressKey(key); }); }
+    void ClickAt(int32_t ticks, int x, int y) { At(ticks, [x, y] { script::Click(x, y); }); }
+    // The note taken by a step: whether the dialog is still open then.
+    void NoteOpen(int32_t ticks, bool *open) { At(ticks, [open] { *open = keyCaptureOn; }); }
+    // Types a text one character a tick from a tick on, as SDL reports typing: a key
+    // press and a typed character for each.
+    void Type(int32_t first, const std::string &text)
+    {
+        for (size_t i = 0; i < text.size(); i++) {
+            char c = text[i];
+            At(first + (int32_t)i, [c] {
+                script::PressKey((SDL_Keycode)(uint8_t)c);
+                char one[2] = {c, 0};
+                script::TypeText(one);
+            });
+        }
+    }
+};
+
+TEST_F(DialogRun, TheScreenAfterADialogIsTheScreenBeforeIt)
+{
+    // Row 112 lies inside the open box of the controls dialog only.
+    const int kinds[] = {PauseDialog, VideoDialog, ControlsDialog};
+    for (int kind : kinds) {
+        script::Install();
+        start = RawTicks();
+        uint32_t insideBox = 0, outsideBox = 0, row112 = 0;
+        At(40, [&] {
+            insideBox = FrameRGB(320, 200);
+            outsideBox = FrameRGB(20, 20);
+            row112 = FrameRGB(320, 112);
+        });
+        Key(60, SDLK_ESCAPE);
+        Run(kind);
+        EXPECT_FALSE(script::windowClosed) << kind;
+        EXPECT_EQ(dialogResult, ResultEscape) << kind;
+        EXPECT_NE(insideBox, pattern[200][320] & 0xFFFFFF) << kind << ": the box was shown";
+        EXPECT_EQ(outsideBox, pattern[20][20] & 0xFFFFFF) << kind << ": only the box is drawn";
+        EXPECT_EQ(row112 != (pattern[112][320] & 0xFFFFFF), kind == ControlsDialog) << kind;
+        EXPECT_TRUE(FrameUnchanged()) << kind;
+        EXPECT_FALSE(keyCaptureOn);
+        EXPECT_EQ(focusRegainedHook, DoNothingHook) << "the caller's hook is back";
+    }
+}
+
+TEST_F(DialogRun, TheHeaderDissolvesInOverTheBox)
+{
+    WriteSolidPicture(folder, 500, 246, 111, 0xFF0000);
+    WriteSolidPicture(folder, 501, 246, 111, 0xFFFFFF);
+    WriteSolidPicture(folder, 502, 246, 111, 0x000000); // dark: drawn everywhere
+    uint32_t early = 0, late = 0;
+    At(21, [&] { early = FrameRGB(320, 180); }); // content tick 2
+    At(100, [&] { late = FrameRGB(320, 180); });
+    Key(110, SDLK_ESCAPE);
+    Run(PauseDialog);
+    EXPECT_LT(early >> 16, 0xE0u) << "hardly any header two ticks after opening";
+    EXPECT_GT((early >> 8) & 0xFF, 0x20u) << "the box's own colours";
+    EXPECT_GE(late >> 16, 0xF0u) << "the header's red once dissolved in";
+    EXPECT_LT(late & 0xFFFF, 0x0101u);
+    EXPECT_TRUE(FrameUnchanged());
+}
+
+TEST_F(DialogRun, AFocusRegainedRepaintsTheWholeScreenFromTheCleanCopy)
+{
+    bool scribbleSeen = false;
+    uint32_t afterFocus = 0;
+    auto scribble = [] { SetPixel32(FrameSurface, 10, 10, 0x00FF00); };
+    At(30, scribble);
+    At(35, [&] {
+        scribbleSeen = FrameRGB(10, 10) == 0x00FF00;
+    }); // outside the box: nothing repaints it
+    At(40, [] {
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&e);
+    });
+    At(45, [&] { afterFocus = FrameRGB(10, 10); });
+    Key(50, SDLK_ESCAPE);
+    Run(PauseDialog);
+    EXPECT_TRUE(scribbleSeen);
+    EXPECT_EQ(afterFocus, pattern[10][10] & 0xFFFFFF);
+    EXPECT_FALSE(needsFullRedraw) << "a dialog's focus hook is its own";
+}
+
+TEST_F(DialogRun, ClosingTheWindowEndsTheDialogAtOnceWithoutActingOnThePointedItem)
+{
+    SetUpGame(Keyboard, Computer);
+    At(30, [] { script::MovePointer(400, 280); }); // resting on "End Game"
+    Run(PauseDialog, 60);
+    EXPECT_TRUE(quitRequested);
+    EXPECT_EQ(dialogResult, ResultEndGame) << "the result it held";
+    EXPECT_FALSE(showMainMenu) << "the game was not ended";
+    EXPECT_LE(RawTicks() - start, 62) << "no closing animation";
+    EXPECT_TRUE(FrameUnchanged());
+}
+
+// ---------------------------------------------------------------- PauseDialog
+
+TEST_F(DialogRun, PauseSwitchesToggleOncePerClick)
+{
+    musicOn = soundOn = true;
+    bool musicAfterHeldClick = true, soundAfterShortClick = true, musicAfterEarlyClick = false;
+    ClickAt(10, 220, 250); // "Music" while the box still opens: nothing
+    At(25, [&] { musicAfterEarlyClick = musicOn; });
+    At(30, [] { script::MovePointer(220, 250); });
+    At(31, [] { script::Button(true); });
+    At(70, [&] { musicAfterHeldClick = musicOn; }); // held for 40 frames
+    At(71, [] { script::Button(false); });
+    ClickAt(80, 220, 250); // pressed and let go between two frames
+    ClickAt(90, 220, 280); // "Sound"
+    At(95, [&] { soundAfterShortClick = soundOn; });
+    Key(100, SDLK_ESCAPE);
+    Run(PauseDialog);
+    EXPECT_TRUE(musicAfterEarlyClick) << "a click on the opening box is not acted upon";
+    EXPECT_FALSE(musicAfterHeldClick) << "the first click switched the music off once";
+    EXPECT_TRUE(musicOn) << "the second click switched it on again";
+    EXPECT_FALSE(soundAfterShortClick);
+    EXPECT_FALSE(soundOn);
+    EXPECT_EQ(dialogResult, ResultEscape);
+}
+
+TEST_F(DialogRun, TheLevelSkipNeedsControl)
+{
+    SetUpGame(Keyboard, Computer);
+    level = 3;
+    StartRound(false);
+    start = RawTicks();
+    bool openWithoutControl = false;
+    ClickAt(30, 200, 340); // the hidden item below "Video"
+    NoteOpen(50, &openWithoutControl);
+    At(55, [this] { keys[SDL_SCANCODE_LCTRL] = 1; });
+    ClickAt(60, 200, 340);
+    Run(PauseDialog);
+    EXPECT_TRUE(openWithoutControl) << "without Ctrl the hidden item does nothing";
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(dialogResult, ResultLevelSkip);
+    EXPECT_EQ(level, 4);
+    EXPECT_EQ(players[0].control, Keyboard);
+    EXPECT_EQ(players[1].control, Computer);
+    EXPECT_EQ(gameType, 1);
+}
+
+TEST_F(DialogRun, TheLevelSkipWithAltLetsTheComputerPlayBothBoards)
+{
+    SetUpGame(Keyboard, Computer);
+    level = 5;
+    keys[SDL_SCANCODE_RCTRL] = keys[SDL_SCANCODE_LALT] = 1;
+    ClickAt(30, 200, 340);
+    Run(PauseDialog);
+    EXPECT_EQ(level, 6);
+    EXPECT_EQ(players[0].control, Computer);
+    EXPECT_EQ(gameType, 0);
+}
+
+TEST_F(DialogRun, EndGameStopsTheMusicAndRequestsTheMenu)
+{
+    SetUpGame(Keyboard, Keyboard);
+    ClickAt(30, 400, 280);
+    Run(PauseDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(dialogResult, ResultEndGame);
+    EXPECT_TRUE(showMainMenu);
+    EXPECT_EQ(Music_Current(), -1);
+    EXPECT_EQ(FrameBrightness(), 0.0f) << "faded out";
+}
+
+TEST_F(DialogRun, VideoAndControlsReopenThePauseDialogWhenTheyClose)
+{
+    struct Case {
+        int x, y;
+        int32_t closeResult;
+    } cases[] = {{200, 310, ResultEscape}, {400, 310, ResultEscape}};
+    for (const Case &c : cases) {
+        script::Install();
+        start = RawTicks();
+        bool subOpen = false, pauseAgain = false;
+        ClickAt(30, c.x, c.y);
+        NoteOpen(90, &subOpen);
+        Key(100, SDLK_ESCAPE); // closes the sub-dialog
+        NoteOpen(160, &pauseAgain);
+        Key(170, SDLK_ESCAPE); // closes the pause dialog opened afresh
+        Run(PauseDialog, 400);
+        EXPECT_FALSE(script::windowClosed) << c.x << "," << c.y;
+        EXPECT_TRUE(subOpen);
+        EXPECT_TRUE(pauseAgain);
+        EXPECT_EQ(dialogResult, c.closeResult);
+        EXPECT_TRUE(FrameUnchanged());
+    }
+}
+
+// ---------------------------------------------------------------- VideoDialog
+
+TEST_F(DialogRun, VideoSwitchesApplyAtOnceAndWidescreenMovesTheBoxesAroundTheBoards)
+{
+    widescreen = false;
+    fullscreen = false;
+    crispUpscaling = false;
+    SetUpGame(Keyboard, Computer);
+    needsFullRedraw = false;
+    ASSERT_EQ(pendingRect[0].bottom, boardRect[0].top - 16);
+    MRect pendingWide = {}, scoreWide = {};
+    bool redrawWide = false;
+    ClickAt(30, 200, 280); // "Widescreen"
+    At(35, [&] {
+        pendingWide = pendingRect[1];
+        scoreWide = scoreRect[1];
+        redrawWide = needsFullRedraw;
+    });
+    // The window now shows the frame from row 60: the pointer's rows move with it.
+    ClickAt(40, 200, 250 - 60); // "Fullscreen"
+    ClickAt(45, 200, 310 - 60); // "Crisp upscaling"
+    ClickAt(50, 200, 280 - 60); // "Widescreen" again
+    ClickAt(60, 200, 340);      // "OK"
+    Run(VideoDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(dialogResult, 21);
+    EXPECT_EQ(pendingWide.bottom, boardRect[1].top - 4);
+    EXPECT_EQ(scoreWide.top, boardRect[1].bottom + 4);
+    EXPECT_TRUE(redrawWide) << "the play screen is repainted in the new layout";
+    EXPECT_FALSE(widescreen);
+    EXPECT_EQ(pendingRect[1].bottom, boardRect[1].top - 16);
+    EXPECT_EQ(scoreRect[0].top, boardRect[0].bottom + 16);
+    EXPECT_TRUE(fullscreen);
+    EXPECT_TRUE(crispUpscaling);
+}
+
+// ---------------------------------------------------------------- ContinueDialog
+
+TEST_F(DialogRun, TheContinueOfferCountsDownAndTimesOutToTheEndOfTheGame)
+{
+    SetUpGame(Keyboard, Computer);
+    credits = 4;
+    // The digit's middle, sampled when each second's colour has settled: content tick
+    // c is on screen at 19 + c.
+    std::vector<uint32_t> digits;
+    for (int s = 0; s < 10; s++)
+        At(19 + 100 * s + 80, [&] { digits.push_back(FrameRGB(320, 265)); });
+    bool openAt999 = false, openAt1050 = true;
+    NoteOpen(19 + 999, &openAt999);
+    NoteOpen(19 + 1050, &openAt1050);
+    Run(ContinueDialog, 1500);
+    EXPECT_FALSE(script::windowClosed);
+    ASSERT_EQ(digits.size(), 10u);
+    for (int s = 0; s < 10; s++)
+        EXPECT_EQ(digits[s], CountdownColour(100 * s + 80)) << "digit " << 9 - s;
+    EXPECT_EQ(digits[0], 0x00FF00u);
+    EXPECT_EQ(digits[9], 0xFF2900u);
+    EXPECT_TRUE(openAt999);
+    EXPECT_FALSE(openAt1050);
+    EXPECT_EQ(dialogResult, ResultEndGame);
+    EXPECT_TRUE(showMainMenu);
+}
+
+TEST_F(DialogRun, EscapeInTheContinueOfferRestartsTheLevelWithTheRoundStartScore)
+{
+    SetUpGame(Keyboard, Computer);
+    level = 3;
+    StartRound(false);
+    players[0].score = players[0].shownScore = 5000;
+    players[0].roundStartScore = 1200;
+    boards[0].kind[CellIndex(2, 12)] = 4;
+    credits = 2;
+    start = RawTicks();
+    Key(40, SDLK_ESCAPE);
+    Run(ContinueDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(dialogResult, ResultContinue);
+    EXPECT_EQ(players[0].score, 1200);
+    EXPECT_EQ(players[0].shownScore, 1200);
+    EXPECT_EQ(level, 3);
+    EXPECT_EQ(Kind(0, 2, 12), Empty) << "a fresh round";
+    EXPECT_EQ(players[0].mode, Ready);
+    EXPECT_FALSE(showMainMenu);
+}
+
+TEST_F(DialogRun, YesAndNoAreChosenWithTheButton)
+{
+    SetUpGame(Keyboard, Computer);
+    credits = 1;
+    ClickAt(40, 410, 290); // "No"
+    Run(ContinueDialog);
+    EXPECT_EQ(dialogResult, ResultEndGame);
+    EXPECT_TRUE(showMainMenu);
+}
+
+// ---------------------------------------------------------------- ControlsDialog
+
+TEST_F(DialogRun, ABindingTakesTheNextKeyPressed)
+{
+    int selectedAfterClick = -2, afterSecondClick = -2, withKeyHeld = -2;
+    ClickAt(30, 200, 240); // "1P Left"
+    At(32, [&] { selectedAfterClick = SelectedBinding(); });
+    Key(40, SDLK_j);
+    ClickAt(50, 400, 266); // "2P Right", twice: selected, then not
+    ClickAt(55, 400, 266);
+    At(57, [&] { afterSecondClick = SelectedBinding(); });
+    Key(60, SDLK_k); // nothing selected: no binding changes
+    At(65, [this] { keys[SDL_SCANCODE_Q] = 1; });
+    ClickAt(66, 200, 292); // "1P Drop" with a key held
+    At(68, [&] { withKeyHeld = SelectedBinding(); });
+    At(70, [this] { keys[SDL_SCANCODE_Q] = 0; });
+    ClickAt(80, 400, 318); // "2P Rotate", then Escape: never stored
+    Key(90, SDLK_ESCAPE);
+    Run(ControlsDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(selectedAfterClick, 0);
+    EXPECT_EQ(afterSecondClick, -1);
+    EXPECT_EQ(withKeyHeld, -1);
+    EXPECT_EQ(keyBindings[0][KeyLeft], SDLK_j);
+    EXPECT_EQ(keyBindings[1][KeyRight], SDLK_RIGHT);
+    EXPECT_EQ(keyBindings[0][KeyDrop], SDLK_x);
+    EXPECT_EQ(keyBindings[1][KeyRotate], SDLK_UP);
+    EXPECT_EQ(dialogResult, ResultEscape);
+    EXPECT_EQ(SelectedBinding(), -1);
+}
+
+TEST_F(DialogRun, ResetRestoresTheDefaultsAndOKCloses)
+{
+    for (int p = 0; p < 2; p++)
+        for (int a = 0; a < 4; a++) keyBindings[p][a] = SDLK_z;
+    int32_t afterReset[2][4] = {};
+    ClickAt(30, 400, 350); // "Reset"
+    At(35, [&] { memcpy(afterReset, keyBindings, sizeof afterReset); });
+    ClickAt(40, 220, 350); // "OK"
+    Run(ControlsDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(dialogResult, 16);
+    const int32_t defaults[2][4] = {{SDLK_a, SDLK_d, SDLK_x, SDLK_s},
+                                    {SDLK_LEFT, SDLK_RIGHT, SDLK_DOWN, SDLK_UP}};
+    EXPECT_EQ(memcmp(afterReset, defaults, sizeof defaults), 0);
+}
+
+// ---------------------------------------------------------------- NameDialog
+
+using NameEntry = DialogRun;
+
+TEST_F(NameEntry, TypingBackspaceAndReturn)
+{
+    nameBuffer[0] = 0;
+    bool openAfterEmptyReturn = false, openAfterEscape = false;
+    Key(25, SDLK_RETURN); // nothing typed yet: stays open
+    NoteOpen(28, &openAfterEmptyReturn);
+    Type(30, "Bob~");      // '~' has no glyph in the name font
+    At(40, [] { script::TypeText("\xC3\xA9"); }); // nor the bytes of a non-ASCII letter
+    Key(50, SDLK_BACKSPACE);
+    Key(55, SDLK_ESCAPE);
+    NoteOpen(58, &openAfterEscape);
+    Key(60, SDLK_RETURN);
+    Run(NameDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_TRUE(openAfterEmptyReturn);
+    EXPECT_TRUE(openAfterEscape) << "Escape does not close the name entry";
+    EXPECT_EQ(dialogResult, 1);
+    EXPECT_STREQ(nameBuffer, "Bo");
+    EXPECT_TRUE(FrameUnchanged());
+}
+
+TEST_F(NameEntry, TheNextEntryStartsWithTheLastName)
+{
+    strcpy(nameBuffer, "Ann");
+    Key(30, SDLK_BACKSPACE);
+    Key(35, SDLK_RETURN);
+    Run(NameDialog);
+    EXPECT_STREQ(nameBuffer, "An");
+}
+
+TEST_F(NameEntry, ANameEndsWhereThePenWouldPassColumn474)
+{
+    // 7-pixel glyphs from column 145: 47 end exactly at 474, the 48th would pass it.
+    LoadSolidFont(251, 7, 16);
+    nameBuffer[0] = 0;
+    Type(30, std::string(60, 'W'));
+    Key(100, SDLK_RETURN);
+    Run(NameDialog);
+    EXPECT_EQ(strlen(nameBuffer), 47u);
+}
+
+TEST_F(NameEntry, NarrowGlyphsNeverFillTheBufferPastItsEnd)
+{
+    // A damaged name font with 1-pixel glyphs would fit 329 characters before column 474.
+    LoadSolidFont(251, 1, 16);
+    nameBuffer[0] = 0;
+    Type(30, std::string(300, 'i'));
+    Key(340, SDLK_RETURN);
+    Run(NameDialog, 700);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(strlen(nameBuffer), 255u);
+}
+
+} // namespace
