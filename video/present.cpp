@@ -301,6 +301,11 @@ void SetMouseCursor(int kind)
 
 void PresentedPlacement(SDL_Rect *viewport, float *scaleX, float *scaleY)
 {
+    if (!gameWindow) { // nothing is scaled before a window opens: frame pixels as they are
+        *viewport = {0, 0, 0, 0};
+        *scaleX = *scaleY = 1.0f;
+        return;
+    }
     if (presentPath == ThroughRenderer) {
         SDL_RenderGetViewport(gameRenderer, viewport);
         SDL_RenderGetScale(gameRenderer, scaleX, scaleY);
