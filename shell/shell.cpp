@@ -66,6 +66,7 @@ static void StartUp(void)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) FatalError("SDL_Init failed");
     atexit(SDL_Quit);
     InitVideoLayer();
+    LoadPreferences();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     OpenWindow();
     FrameSurface = SDL_CreateRGBSurface(0, 640, 480, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
@@ -161,6 +162,7 @@ int RunProgram(void)
     while (MainLoopPass()) {
     }
     QuitOnlineGame();
+    SavePreferences();
     Music_Release();
     SoundEffects_Shutdown();
     return 0;
