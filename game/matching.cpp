@@ -7,6 +7,7 @@
 #include "game/groups.h"
 #include "game/scoretext.h"
 #include "game/seethrough.h"
+#include "screens/highscores.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 
@@ -82,6 +83,8 @@ void FindGroups(int player)
         s.mode = Vaporizing;
         return;
     }
+    // The pair has played out: its whole chain is in the record.
+    if (s.control == Keyboard) OfferComboRecord(&comboRecord[player]);
     PrepareSeeThroughDrop(player);
     s.mode = DroppingSeeThrough;
     if (SeeThroughWillFall(player)) SoundEffects_Play(player, SndGarbageFall, player);

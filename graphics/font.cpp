@@ -158,3 +158,9 @@ int TextWidth(const FontRecord *font, const char *text)
     for (const uint8_t *c = (const uint8_t *)text; *c; c++) width += (int)font->width[*c];
     return width;
 }
+
+void DrawText(const FontRecord *font, const char *text, MPoint *pen, int red, int green, int blue,
+              int shadow)
+{
+    for (const char *c = text; *c; c++) DrawChar(font, (uint8_t)*c, pen, red, green, blue, shadow);
+}

@@ -34,4 +34,7 @@ void DrawChar(const FontRecord *font, uint8_t c, MPoint *pen, int red, int green
 // Opacity 0..256; opacity 0 draws nothing and does not move the pen.
 void DrawCharFaded(const FontRecord *font, uint8_t c, MPoint *pen, int red, int green, int blue,
                    int opacity);
+// DrawChar for each character of a zero-terminated text, in one colour.
+void DrawText(const FontRecord *font, const char *text, MPoint *pen, int red, int green, int blue,
+              int shadow);
 int TextWidth(const FontRecord *font, const char *text);

@@ -78,8 +78,10 @@ void DrawPicture(SDL_Surface *dest, int number)
     SDL_FreeSurface(picture);
 }
 
-void RequirePictureSize(const char *operation, int number, const SDL_Surface *picture,
-                        int width, int height)
+// Not inlined: GCC's truncation check misreads the message's buffer inside
+// LoadScreenPicture, and the fatal path gains nothing from inlining.
+[[gnu::noinline]] void RequirePictureSize(const char *operation, int number,
+                                          const SDL_Surface *picture, int width, int height)
 {
     if (!picture || (picture->w >= width && picture->h >= height)) return;
     const char *path = PicturePath(number);
@@ -88,4 +90,15 @@ void RequirePictureSize(const char *operation, int number, const SDL_Surface *pi
              operation, path ? path : ResourcePath("PICT", number, ""), picture->w, picture->h,
              width, height);
     FatalError(message);
+}
+
+SDL_Surface *LoadScreenPicture(const char *operation, int number)
+{
+    SDL_Surface *p = LoadPicture(number, 32);
+    RequirePictureSize(operation, number, p, 640, 480);
+    if (p) return p;
+    SDL_Rect whole = {0, 0, 640, 480};
+    p = SDLU_InitSurface(&whole, 32);
+    SDLU_FillBlack(p, nullptr);
+    return p;
 }

@@ -22,3 +22,8 @@ void DrawPicture(SDL_Surface *dest, int number);
 // picture is smaller. A missing picture (null) passes; its readers draw nothing.
 void RequirePictureSize(const char *operation, int number, const SDL_Surface *picture,
                         int width, int height);
+
+// A whole-screen picture at 32 bits for a screen to compose on (the menu, the
+// high-score screen): RequirePictureSize for 640 by 480 under operation, and a black
+// surface of that size when the picture is missing. The caller frees it.
+SDL_Surface *LoadScreenPicture(const char *operation, int number);

@@ -16,6 +16,7 @@
 #include "prefs/prefs.h"
 #include "screens/ending.h"
 #include "screens/dialog.h"
+#include "screens/highscores.h"
 #include "screens/match.h"
 #include "screens/tutorial.h"
 #include "shell/clock.h"
@@ -51,11 +52,6 @@ static const MenuItem itemTable[MenuItemCount] = {
     {"\x03 Credits", {245, 7, 78}, {254, 128, 156}, {6, 370, 59, 423}},
     {"\x03 Quit", {107, 105, 106}, {169, 167, 168}, {433, 390, 477, 446}},
 };
-
-// The high scores are not part of the game yet: their entry is drawn but cannot be
-// pointed at or chosen.
-static const bool entryAvailable[MenuItemCount] = {true,  true, true, true,
-                                                   false, true, true, true};
 
 // Who plays the left and the right board in the games of entries 1, 2 and 3.
 static const int8_t gameControls[3][2] = {
@@ -107,7 +103,7 @@ int MenuHitTest(MPoint pointer)
 {
     uint32_t packed = PackMPoint(pointer);
     for (int i = 0; i < MenuItemCount; i++)
-        if (entryAvailable[i] && PointInMRect(packed, &menuItems[i].rect)) return i;
+        if (PointInMRect(packed, &menuItems[i].rect)) return i;
     return -1;
 }
 
@@ -177,18 +173,6 @@ static void DrawWideEntries(void)
     SDLU_ReleaseSurface(menuPicture);
 }
 
-static SDL_Surface *LoadMenuPicture(void)
-{
-    SDL_Surface *p = LoadPicture(MenuPicture, 32);
-    RequirePictureSize("ShowMainMenu", MenuPicture, p, 640, 480);
-    if (p) return p;
-    // Without the picture the entries are still there to point at, on black.
-    SDL_Rect whole = {0, 0, 640, 480};
-    p = SDLU_InitSurface(&whole, 32);
-    SDLU_FillBlack(p, nullptr);
-    return p;
-}
-
 // Candies and their fragments stay in the margins beside the entries.
 static void PlaceMargins(void)
 {
@@ -203,7 +187,8 @@ static void PlaceMargins(void)
 
 static void ComposeMenu(void)
 {
-    menuPicture = LoadMenuPicture();
+    // Without the picture the entries are still there to point at, on black.
+    menuPicture = LoadScreenPicture("ShowMainMenu", MenuPicture);
     SDL_Rect whole = {0, 0, 640, 480};
     menuSurface = SDLU_InitSurface(&whole, 32);
     if (widescreen) {
@@ -333,12 +318,6 @@ static void DrawZoradNow(MenuZorad &z, MPoint pointer, int floor)
     }
 }
 
-static void DrawText(const char *text, int font, MPoint *pen, int r, int g, int b)
-{
-    const FontRecord *face = GetFont(font);
-    for (const char *c = text; *c; c++) DrawChar(face, (uint8_t)*c, pen, r, g, b, 0);
-}
-
 // The box below a margin: "COMBO" and the count while catches go on, "MISS" when a
 // run of ten or more ends. Text is clipped to the box, so the fill clears it all.
 static void DrawCatchBox(int side)
@@ -354,18 +333,18 @@ static void DrawCatchBox(int side)
     if (missBrightness[side] > 1) {
         int v = missBrightness[side];
         MPoint pen = {(int16_t)(box.y + 10), (int16_t)box.x};
-        DrawText("MISS", MenuFont, &pen, v, v / 4, v / 4);
+        DrawText(GetFont(MenuFont), "MISS", &pen, v, v / 4, v / 4, 0);
         missBrightness[side] = v - 8;
     } else {
         missBrightness[side] = 0; // spent: this frame's fill has cleared it
         int w = comboBrightness[side];
         if (catchCount[side] >= ComboShown && w > 1) {
             MPoint pen = {(int16_t)(box.y + 3), (int16_t)box.x};
-            DrawText("COMBO ", ComboFont, &pen, w, w, w);
+            DrawText(GetFont(ComboFont), "COMBO ", &pen, w, w, w, 0);
             pen.h = (int16_t)(pen.h - 3);
             char count[16];
             snprintf(count, sizeof count, "%d", catchCount[side]);
-            DrawText(count, MenuFont, &pen, w / 4, w / 4, w);
+            DrawText(GetFont(MenuFont), count, &pen, w / 4, w / 4, w, 0);
             comboBrightness[side] = w - 16;
         } else {
             comboBrightness[side] = 0;
@@ -469,6 +448,15 @@ static void RunControlsDialog(void)
     FadeOut();
 }
 
+// "High Scores": the table, then the best combo's replay. Answers whether the menu is
+// to open again, as it does when the replay does not start.
+static bool ShowRecords(void)
+{
+    ShowHighScores();
+    // The best-combo replay follows the table here; until it exists the menu comes back.
+    return true;
+}
+
 // Runs the menu once; true when the chosen entry comes back to the menu.
 static bool RunMenuOnce(void)
 {
@@ -491,6 +479,9 @@ static bool RunMenuOnce(void)
         RunCredits();
         return true;
     }
+}
+
+    if (choice == MenuHighScores) return ShowRecords();
     if (choice == MenuQuit) {
         quitRequested = true;
         return false;

@@ -11,7 +11,7 @@ struct MenuItem {
     int16_t colourFrom[3], colourTo[3]; // first and last character in widescreen
     MRect rect;
 };
-enum { MenuItemCount = 8, MenuQuit = 7 };
+enum { MenuItemCount = 8, MenuHighScores = 4, MenuQuit = 7 };
 
 // The working copy of the item table, restored every time the menu opens.
 extern MenuItem menuItems[MenuItemCount];
@@ -21,7 +21,7 @@ void ResetMenuItems(void);
 
 // The main loop runs this when showMainMenu is set. It returns once a game has been
 // set up and started, or with quitRequested set (the Quit entry or the window closed);
-// "Credits" and "Controls" run inside it and open the menu again.
+// "High Scores", "Credits" and "Controls" run inside it and open the menu again.
 void ShowMainMenu(void);
 
 // The parts of a menu frame, used by ShowMainMenu and the tests.

@@ -97,7 +97,7 @@ void DrawTitle(void)
     DrawPicture(FrameSurface, TitlePicture);
     MPoint pen = {(int16_t)(widescreen ? 404 : 464), 4};
     const FontRecord *font = GetFont(VersionFont);
-    for (const char *c = version; *c; c++) DrawChar(font, (uint8_t)*c, &pen, 50, 50, 50, 1);
+    DrawText(font, version, &pen, 50, 50, 50, 1);
     SDLU_ReleaseSurface(FrameSurface);
 }
 

@@ -43,7 +43,8 @@ TEST_F(MenuRules, HitTestFindsTheEntryUnderThePointerThatCanBeChosen)
         {390, 300, 3},
         {427, 300, 3}, // Solitaire's last row
         {428, 300, -1}, // the gap above "High Scores"
-        {429, 300, -1}, // "High Scores": its screen does not exist yet
+        {429, 300, MenuHighScores},
+        {477, 389, MenuHighScores}, // its last row and column
         {180, 300, 0},  // "Tutorial Mode"
         {30, 400, 6},   // "Credits"
         {455, 230, 5},  // "Controls"

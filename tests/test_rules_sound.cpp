@@ -1,12 +1,15 @@
-// test_rules_sound.cpp -- the game rules play their sound effects at the moments of play.
+// test_rules_sound.cpp -- the game rules play their sound effects at the moments of play; a new best combo is offered.
 #include <gtest/gtest.h>
 
 #include "audio/mixer.h"
 #include "audio/sound.h"
 #include "audiofixture.h"
+#include "game/combo.h"
 #include "game/matching.h"
 #include "game/statemachine.h"
 #include "game_fixture.h"
+#include "screens/highscores.h"
+#include "screens/records.h"
 #include "support.h"
 
 // The rules' fixture with every effect loaded; the device stays paused, so a voice
@@ -92,4 +95,70 @@ TEST_F(RulesSoundTest, OnlyTheLeftPlayersRoundEndIsAnnounced)
     EXPECT_TRUE(Playing(SndLose));
     StartWinning(0);
     EXPECT_TRUE(Playing(SndWin));
+}
+
+static ComboRecord ComboScoring(int32_t score, int player = 0)
+{
+    ComboRecord r = {};
+    AddComboScore(&r, score);
+    r.player = (uint8_t)player;
+    return r;
+}
+
+TEST_F(RulesSoundTest, OnlyAComboAboveBothRecordsBecomesThePendingOneWithSound15)
+{
+    ResetBestCombo();
+    pendingCombo = {};
+    struct Case {
+        int32_t score;
+        bool taken;
+    } cases[] = {
+        {0, false},   {490, false}, // the default best combo's score is not beaten by itself
+        {491, true},  {491, false}, // nor the pending one by an equal score
+        {300, false}, {1200, true}, {1199, false}, {1201, true},
+    };
+    int32_t pending = 0;
+    for (const Case &c : cases) {
+        CMVoice_Stop(effectVoices[SndNotice]);
+        ComboRecord candidate = ComboScoring(c.score, 1);
+        OfferComboRecord(&candidate);
+        if (c.taken) pending = c.score;
+        EXPECT_EQ(ComboScore(&pendingCombo), pending) << c.score;
+        EXPECT_EQ(Playing(SndNotice), c.taken) << c.score;
+    }
+    EXPECT_EQ(pendingCombo.player, 1);
+    EXPECT_EQ(ComboScore(&bestCombo), 490) << "the best combo changes only at the end of a game";
+    pendingCombo = {};
+}
+
+TEST_F(RulesSoundTest, TheEndOfAKeyboardPlayersTurnOffersItsRecord)
+{
+    LeaveOutPlayer1();
+    ResetBestCombo();
+    struct Case {
+        int control;
+        bool offered;
+    } cases[] = {{Keyboard, true}, {Computer, false}, {Autopilot, false}};
+    for (const Case &c : cases) {
+        pendingCombo = {};
+        players[0].control = (int8_t)c.control;
+        players[0].mode = Matching;
+        players[0].chainLevel = 3;
+        comboRecord[0] = ComboScoring(5000);
+        comboRecord[0].level = 7;
+        SetBottomRows(0, {"1.....", "112..."}); // nothing left to vaporize
+        FindGroups(0);
+        EXPECT_EQ(players[0].mode, DroppingSeeThrough);
+        EXPECT_EQ(ComboScore(&pendingCombo), c.offered ? 5000 : 0) << c.control;
+        EXPECT_EQ(pendingCombo.level, c.offered ? 7 : 0) << c.control;
+    }
+    // A round that still finds a group is not the end of the turn.
+    pendingCombo = {};
+    players[0].control = Keyboard;
+    players[0].mode = Matching;
+    SetBottomRows(0, {"1.....", "111..."});
+    FindGroups(0);
+    EXPECT_EQ(players[0].mode, Vaporizing);
+    EXPECT_EQ(ComboScore(&pendingCombo), 0);
+    pendingCombo = {};
 }

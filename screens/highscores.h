@@ -1,0 +1,25 @@
+// highscores.h -- the records at the end of a game, the best combo on offer, and the high-score screen.
+#pragma once
+#include <SDL.h>
+
+#include "game/combo.h"
+
+// The scoring, when a Keyboard player's pair has played out, with that player's
+// record: a combo scoring more than the best combo and more than this run's pending
+// one becomes the pending one (sound 15, centred). The end of the game records it.
+void OfferComboRecord(const ComboRecord *candidate);
+
+// The main menu's "High Scores": the table over a random level's play-screen
+// background, in the colours of a tint taken from it, revealed and hidden by Blinds;
+// stays up until a key is held or the mouse button pressed (or the window closes).
+// Backspace held as it opens resets the table and the best combo to their defaults.
+// Ends with the frame dark (brightness 0).
+void ShowHighScores(void);
+
+// A transition over 32 bands of 15 rows: for each frame value h from 'from' to 'to'
+// (one per raw tick, h advancing by one even after a late frame), each band of work
+// is the source's band (band value 0), black (31 or more) or the source toward black
+// between; band n's value is its order number plus h, at least 0, the order number
+// being n when from < to, else 32 - n. Each frame is copied to the frame and shown.
+// (31, -32) reveals source from the bottom band upwards; (-31, 32) darkens it away.
+void Blinds(SDL_Surface *source, SDL_Surface *work, int from, int to);
