@@ -2,7 +2,7 @@
 # title_menu.sh -- the program from its start to the menu and out, in the layout the
 # first-run settings give (full screen, widescreen): the title appears, the menu
 # follows, the entry under the pointer glows, a click on "Quit" ends the program with
-# status 0, and the music reached the audio device.
+# status 0, the music reached the audio device, and the preferences file was saved.
 #   title_menu.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
 begin_test "$0" "$@"
@@ -40,4 +40,16 @@ wait_for_exit "$GAME_PID" 60 || fail "the program did not end after Quit"
 LEVEL=$(audio_level "$RECORDING")
 echo "recorded audio level: $LEVEL thousandths of full scale"
 [ "$LEVEL" -gt 10 ] || fail "the recorded audio is silent"
+
+# Quitting saved the first-run settings: 727 bytes, beginning with 7 and "MusicOn".
+FILE=$(prefs_file)
+[ -f "$FILE" ] || fail "no preferences file after Quit"
+SIZE=$(wc -c <"$FILE")
+HEAD=$(head -c 8 "$FILE" | od -An -c | tr -s ' ')
+echo "saved preferences: $SIZE bytes, beginning$HEAD"
+[ "$SIZE" = 727 ] || fail "the preferences file is $SIZE bytes"
+[ "$HEAD" = " \\a M u s i c O n" ] || fail "the file does not begin with 7 and MusicOn"
+for pair in MusicOn=1 SoundOn=1 Fullscreen=1 Widescreen=1 CrispUpscaling=0; do
+    [ "$(saved_value "${pair%=*}")" = "${pair#*=}" ] || fail "${pair%=*} was not saved as ${pair#*=}"
+done
 echo "PASS"
