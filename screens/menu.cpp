@@ -479,8 +479,6 @@ static bool RunMenuOnce(void)
         RunCredits();
         return true;
     }
-}
-
     if (choice == MenuHighScores) return ShowRecords();
     if (choice == MenuQuit) {
         quitRequested = true;
