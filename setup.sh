@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libx11-dev libxmp-dev libstb-dev libjpeg62-turbo-dev libpng-dev fonts-dejavu-core \
-googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick openbox \
+googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick openbox \
 libenet-dev"
 
 install_missing() {

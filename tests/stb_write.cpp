@@ -1,6 +1,6 @@
 // stb_write.cpp -- stb_image_write for the tests' fixture pictures, compiled once.
-// Its JPEG encoder shifts negative numbers left on purpose, so the build leaves this
-// one file out of the shift checks.
+// Not our code: the sanitized build compiles it optimised and unchecked (its JPEG encoder
+// shifts negative numbers left on purpose).
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
 #pragma GCC diagnostic push

@@ -94,6 +94,7 @@ TempResourceFolder::~TempResourceFolder()
 void TempResourceFolder::WritePNG(int number, int w, int h, const uint8_t *rgb) const
 {
     std::string name = dir + "/PICT_" + std::to_string(number) + ".png";
+    stbi_write_png_compression_level = 1; // fixture pictures are thrown away; write them fast
     stbi_write_png(name.c_str(), w, h, 3, rgb, w * 3);
 }
 
