@@ -50,7 +50,14 @@ groups() {
             names=$(ctest --test-dir "$1" -N -L '^program$' | sed -n 's/.*Test *#[0-9]*: program\.//p' | tr '\n' ' ')
             printf '%s (%s: %s) ' "$label" "$count" "${names% }"
         else
-            printf '%s (%s) ' "$label" "$count"
+            # Under the sanitizers a GoogleTest binary runs whole in shards, one test each.
+            shards=$(ctest --test-dir "$1" -N -L "^$label\$" | grep -c "$label\.shard_" || true)
+            if [ "$shards" -gt 0 ]; then
+                [ "$count" -gt "$shards" ] && printf '%s (%s + %s shards) ' "$label" $((count - shards)) "$shards" ||
+                    printf '%s (%s shards) ' "$label" "$shards"
+            else
+                printf '%s (%s) ' "$label" "$count"
+            fi
         fi
     done
     unlabelled=$(ctest --test-dir "$1" -N -LE '.' | sed -n 's/^Total Tests: //p')
