@@ -13,6 +13,7 @@
 #include "graphics/font.h"
 #include "graphics/picture.h"
 #include "screens/dialogs.h"
+#include "screens/highscores.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -437,8 +438,7 @@ static void CloseDialog(void (*hook)(void))
 static void EndGame(void)
 {
     Music_Start(-1);
-    // The high-score check with the left player's score (players[0].score) goes here,
-    // before the game-over picture.
+    CheckHighScore(players[0].score);
     if (gameType == 1)
         ShowGameOver();
     else

@@ -4,11 +4,16 @@
 #include <cstdio>
 
 #include "audio/sound.h"
+#include "game/board.h"
 #include "game/random.h"
 #include "graphics/blit.h"
 #include "graphics/font.h"
 #include "graphics/picture.h"
 #include "prefs/prefs.h"
+#include "screens/dialog.h"
+#include "screens/dialogs.h"
+#include "screens/match.h"
+#include "screens/online.h"
 #include "screens/records.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -31,6 +36,43 @@ void OfferComboRecord(const ComboRecord *candidate)
     if (score <= ComboScore(&bestCombo) || score <= ComboScore(&pendingCombo)) return;
     SoundEffects_PlayCentred(SndNotice);
     pendingCombo = *candidate;
+}
+
+// ---------------------------------------------------------------- the check at a game's end
+
+// Only the one-player game against the computer competes for the table (not solitaire).
+static int SlotFor(int32_t points)
+{
+    if (gameType != 1 || players[0].control != Keyboard || players[1].control != Computer) return -1;
+    return HighScoreSlot(points);
+}
+
+void CheckHighScore(int32_t points)
+{
+    if (OnlineTickRunning()) return;
+    int slot = SlotFor(points);
+    bool newCombo = ComboScore(&pendingCombo) > ComboScore(&bestCombo);
+    if (slot < 0 && !newCombo) return;
+    char subtext[32] = "", title[64];
+    if (slot >= 0) snprintf(subtext, sizeof subtext, "%d points", points);
+    if (newCombo && slot >= 0) {
+        snprintf(title, sizeof title, "You got a high score and the best combo!");
+    } else if (newCombo) {
+        const char *holder = gameType != 2 ? "You" : pendingCombo.player == 1 ? "Player 2" : "Player 1";
+        snprintf(title, sizeof title, "Congratulations! %s got best combo!", holder);
+    } else {
+        snprintf(title, sizeof title, "Congratulations! You got a high score!");
+    }
+    dialogTitle = title;
+    dialogSubtext = subtext;
+    RunDialog(NameDialog);
+    dialogTitle = dialogSubtext = nullptr;
+    if (quitRequested) return;
+    if (newCombo) {
+        bestCombo = pendingCombo;
+        SetRecordName(bestCombo.name, nameBuffer);
+    }
+    InsertHighScore(slot, nameBuffer, points);
 }
 
 // ---------------------------------------------------------------- the high-score screen

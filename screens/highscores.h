@@ -9,6 +9,14 @@
 // one becomes the pending one (sound 15, centred). The end of the game records it.
 void OfferComboRecord(const ComboRecord *candidate);
 
+// The end of every game, with the losing or left player's score: FinishLadder, the
+// losing sequence of the one- and two-player games, and the dialog host's "End Game".
+// A one-player game against the computer that earned a table slot, or a pending combo
+// that beats the best, asks for a name and records it; a closed window records nothing.
+// Inside an online game's tick it does nothing (a name entry there would stall both
+// machines); the combo stays pending for the check after that game.
+void CheckHighScore(int32_t points);
+
 // The main menu's "High Scores": the table over a random level's play-screen
 // background, in the colours of a tint taken from it, revealed and hidden by Blinds;
 // stays up until a key is held or the mouse button pressed (or the window closes).

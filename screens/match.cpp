@@ -17,6 +17,7 @@
 #include "opponent/target.h"
 #include "prefs/prefs.h"
 #include "screens/ending.h"
+#include "screens/highscores.h"
 #include "screens/roundend.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -249,8 +250,7 @@ bool CheckSolitaireLevel(int player)
 
 void FinishLadder(void)
 {
-    // HIGH-SCORE CHECK: the check with the left player's score comes first, before the
-    // fade; it is not part of the game yet.
+    CheckHighScore(players[0].score);
     FadeOut();
     focusRegainedHook = DoNothingHook;
     RunEnding();

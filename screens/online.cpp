@@ -20,6 +20,7 @@
 #include "net/lockstep.h"
 #include "net/transport.h"
 #include "opponent/character.h"
+#include "screens/highscores.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -79,6 +80,8 @@ static void SwapGameSeed(void)
 }
 
 bool OnlineRepaintKeepsPreviews(void) { return onlineGameRunning && !inStep; }
+
+bool OnlineTickRunning(void) { return onlineGameRunning && inStep; }
 
 uint32_t OnlineGameHash(void) { return BoardsHash() ^ (inStep ? sharedSeed : gameSeed); }
 
@@ -208,6 +211,9 @@ static void ShowEndAndLeave(const char *message)
         IdleAndPump();
     }
     WaitForInputRelease();
+    // The round ends inside the game's ticks could not ask for a name; a best combo won
+    // in this game is recorded now that neither machine waits for the other.
+    CheckHighScore(0);
     FadeOut();
     showMainMenu = true;
 }

@@ -42,6 +42,9 @@ void QuitOnlineGame(void);
 // their wobble, which the game's ticks must see alike on both machines. A round start
 // inside a tick restarts them as always.
 bool OnlineRepaintKeepsPreviews(void);
+// Whether an online game's tick is being stepped: the high-score check asks, as nothing
+// that waits for this player alone may run inside one.
+bool OnlineTickRunning(void);
 // What the hash check compares: both boards and scores, and the game's shared generator.
 uint32_t OnlineGameHash(void);
 

@@ -68,3 +68,18 @@ void SetRecordName(char *recordName, const char *name)
     memcpy(recordName, name, n);
     memset(recordName + n, 0, RecordNameLength + 1 - n);
 }
+
+int HighScoreSlot(int32_t points)
+{
+    for (int i = 0; i < HighScoreCount; i++)
+        if (points >= highScores[i].score) return i;
+    return -1;
+}
+
+void InsertHighScore(int slot, const char *name, int32_t points)
+{
+    if (slot < 0 || slot >= HighScoreCount) return;
+    memmove(&highScores[slot + 1], &highScores[slot], (HighScoreCount - 1 - slot) * sizeof highScores[0]);
+    SetRecordName(highScores[slot].name, name);
+    highScores[slot].score = points;
+}

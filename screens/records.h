@@ -36,5 +36,12 @@ void TerminateRecordNames(void);
 // default back in place of a record that fails this.
 bool ComboRecordUsable(const ComboRecord *record);
 
+// The rank 0..9 a one-player score takes in the table: the first entry it equals or
+// beats, so a tie goes above the older entry; -1 when it beats none.
+int HighScoreSlot(int32_t points);
+// Entries slot..8 move down one rank (the last is dropped) and the slot takes the
+// name (cut to 39 characters) and the points.
+void InsertHighScore(int slot, const char *name, int32_t points);
+
 // Copies at most 39 characters of name into a record's 40-byte name, zero-terminated.
 void SetRecordName(char *recordName, const char *name);

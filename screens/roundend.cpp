@@ -15,6 +15,7 @@
 #include "graphics/font.h"
 #include "graphics/picture.h"
 #include "screens/dialog.h"
+#include "screens/highscores.h"
 #include "screens/match.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -143,18 +144,20 @@ void HandicapStep(int player)
 // The loser's board has fallen away: what happens next depends on the kind of game.
 static void LosingOutcomeStep(int player)
 {
-    if (gameType != 1 || players[player].control != Keyboard) {
-        // Game type 2 gives the best-combo check the loser's score here; the winner
-        // starts the next round. The computer losing in game type 1 changes nothing.
+    if (gameType == 2) {
+        // Only the best combo can be won here; the winner starts the next round.
+        CheckHighScore(players[player].score);
         return;
     }
+    // The computer losing in the one-player game changes nothing.
+    if (gameType != 1 || players[player].control != Keyboard) return;
     credits--;
     if (credits > 0) {
         // Yes restarts the level, No or the time-out ends the game (the host's follow-ups).
         RunDialog(ContinueDialog);
         return;
     }
-    // The high-score check with the loser's score comes before the picture.
+    CheckHighScore(players[player].score);
     ShowGameOver();
     showMainMenu = true;
 }

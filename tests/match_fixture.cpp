@@ -1,10 +1,15 @@
 // match_fixture.cpp -- a fixture for the match flow: the rules' fixture plus a play-screen background and a clock that follows every wait.
 #include "match_fixture.h"
 
+#include <string>
+
 #include "game/score.h"
 #include "game/statemachine.h"
 #include "prefs/prefs.h"
+#include "screens/dialogs.h"
 #include "screens/match.h"
+#include "screens/records.h"
+#include "script_input.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "support.h"
@@ -22,6 +27,11 @@ void MatchTest::SetUp()
     widescreenBand.y = 60;
     credits = 0;
     seeThroughDivisor[0] = seeThroughDivisor[1] = 90;
+    // A game's end asks for a name when a record was won; the records start as the
+    // defaults with no combo pending, whatever a test before this one left.
+    ResetHighScores();
+    ResetBestCombo();
+    pendingCombo = {};
 }
 
 void MatchTest::TearDown()
@@ -30,6 +40,10 @@ void MatchTest::TearDown()
         SDL_FreeSurface(bigGlyphs);
         SDL_FreeSurface(bigGlyphMask);
         bigGlyphs = bigGlyphMask = nullptr;
+    }
+    if (nameFontInstalled) {
+        SDL_FreeSurface(GetFont(251)->surface);
+        *GetFont(251) = savedNameFont;
     }
     if (fontsInstalled) {
         for (int k = 0; k < 2; k++) {
@@ -123,4 +137,36 @@ void MatchTest::InstallSolidFonts()
     digits->width['S'] = digits->width['P'] = 9;
     labels->width['A'] = labels->width['B'] = 12;
     fontsInstalled = true;
+}
+
+void MatchTest::AnswerNameEntries(const char *name)
+{
+    if (!nameFontInstalled) {
+        FontRecord *font = GetFont(251);
+        savedNameFont = *font;
+        *font = FontRecord{};
+        font->surface = MakeSurface8(16, 20, 255);
+        for (int c = ' '; c < 127; c++) font->width[c] = 10;
+        nameFontInstalled = true;
+    }
+    script::Install();
+    std::string typed = name;
+    script::OnEverySleep([this, typed] {
+        if (!keyCaptureOn || !dialogTitle) {
+            entrySeenAt = -1;
+            entryStage = 0;
+            return;
+        }
+        if (entrySeenAt < 0) entrySeenAt = RawTicks();
+        // Typing and Return on frames of their own, once the box stands open.
+        if (entryStage == 0 && RawTicks() - entrySeenAt >= 30) {
+            nameBuffer[0] = 0;
+            script::TypeText(typed.c_str());
+            entryStage = 1;
+        } else if (entryStage == 1 && RawTicks() - entrySeenAt >= 40) {
+            script::PressKey(SDLK_RETURN);
+            entryStage = 2;
+            nameEntriesAnswered++;
+        }
+    });
 }

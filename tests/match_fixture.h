@@ -32,9 +32,18 @@ class MatchTest : public GameTest {
     // Fonts 254 and 256 with solid glyphs: the digits 7 pixels wide, S and P 9, A and B 12.
     void InstallSolidFonts();
 
+    // A player at every name entry the game asks for: once its box stands open, the name
+    // is typed, then Return. Installs the scripted clock and a name font (251) with solid
+    // glyphs, as the entry takes only characters its font draws. Counts the entries
+    // answered, and notes whether the first came with the game-over picture on screen.
+    void AnswerNameEntries(const char *name);
+    int nameEntriesAnswered = 0;
+
   private:
-    bool glyphsInstalled = false, fontsInstalled = false;
-    FontRecord savedFonts[2];
+    bool glyphsInstalled = false, fontsInstalled = false, nameFontInstalled = false;
+    FontRecord savedFonts[2], savedNameFont;
+    int32_t entrySeenAt = -1;
+    int entryStage = 0;
 };
 
 uint32_t BigGlyphColour(char c);

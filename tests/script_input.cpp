@@ -16,7 +16,7 @@ struct Step {
 };
 static std::vector<Step> steps;
 static size_t nextStep;
-static std::function<void()> everySleep;
+static std::vector<std::function<void()>> everySleep; // in the order they were added
 static int pointerX, pointerY; // a button event carries the pointer's place, as SDL's do
 bool windowClosed;
 
@@ -27,21 +27,21 @@ static void ScriptSleep(uint32_t ms)
     testclock::Advance(ms ? ms : 1);
     while (nextStep < steps.size() && RawTicks() >= steps[nextStep].tick)
         steps[nextStep++].action();
-    if (everySleep) everySleep();
+    for (const std::function<void()> &watcher : everySleep) watcher();
 }
 
 void Install()
 {
     steps.clear();
     nextStep = 0;
-    everySleep = nullptr;
+    everySleep.clear();
     windowClosed = false;
     SetTimeSource(ScriptNow, ScriptSleep);
 }
 
 void At(int32_t tick, std::function<void()> action) { steps.push_back({tick, std::move(action)}); }
 
-void OnEverySleep(std::function<void()> watcher) { everySleep = std::move(watcher); }
+void OnEverySleep(std::function<void()> watcher) { everySleep.push_back(std::move(watcher)); }
 
 static void Push(const SDL_Event &e)
 {

@@ -13,6 +13,7 @@ void Install();
 // A step at an absolute raw tick; steps run in the order they were added.
 void At(int32_t tick, std::function<void()> action);
 // Runs at every sleep, after the steps: a player who reacts to what the screen shows.
+// Several watchers run in the order they were added.
 void OnEverySleep(std::function<void()> watcher);
 
 // Input as SDL reports it: through the event queue and the game's event filter.

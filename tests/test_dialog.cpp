@@ -11,7 +11,9 @@
 #include "prefs/prefs.h"
 #include "screens/dialog.h"
 #include "screens/dialogs.h"
+#include "screens/highscores.h"
 #include "screens/match.h"
+#include "screens/records.h"
 #include "script_input.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -645,6 +647,171 @@ TEST_F(NameEntry, NarrowGlyphsNeverFillTheBufferPastItsEnd)
     Run(NameDialog, 700);
     EXPECT_FALSE(script::windowClosed);
     EXPECT_EQ(strlen(nameBuffer), 255u);
+}
+
+
+// ---------------------------------------------------------------- the high-score check
+
+class HighScoreCheck : public DialogRun {
+  protected:
+    std::string title, subtext;
+    bool asked = false;
+
+    void TearDown() override
+    {
+        ResetHighScores();
+        ResetBestCombo();
+        pendingCombo = {};
+        DialogRun::TearDown();
+    }
+    // A combo pending for the check, won by a player.
+    void Pending(int32_t score, int player)
+    {
+        pendingCombo = {};
+        pendingCombo.level = 3;
+        pendingCombo.player = (uint8_t)player;
+        AddComboScore(&pendingCombo, score);
+    }
+    // Runs the check; the player types a name once the entry stands open and presses
+    // Return. What the entry showed is kept.
+    void Check(int32_t points, const std::string &name = "Zed")
+    {
+        nameBuffer[0] = 0;
+        At(25, [this] {
+            asked = keyCaptureOn;
+            title = dialogTitle ? dialogTitle : "";
+            subtext = dialogSubtext ? dialogSubtext : "";
+        });
+        Type(30, name);
+        Key(30 + (int32_t)name.size() + 5, SDLK_RETURN);
+        At(600, script::CloseWindow);
+        CheckHighScore(points);
+    }
+    static std::string Entry(int rank)
+    {
+        return std::string(highScores[rank].name) + " " + std::to_string(highScores[rank].score);
+    }
+};
+
+// Who competes for what: only the one-player game against the computer for the table,
+// every game for the best combo; the entry's texts name what was won and by whom.
+TEST_F(HighScoreCheck, TheEntryAsksOnlyForWhatWasWon)
+{
+    struct Case {
+        const char *what;
+        int left, right;
+        int32_t points, combo;
+        int comboPlayer;
+        const char *title, *subtext;
+        const char *rank3, *rank9; // the table afterwards
+        const char *holder;        // the best combo's name afterwards
+    };
+    const Case cases[] = {
+        {"a tie goes above the older entry", Keyboard, Computer, 28000, 0, 0,
+         "Congratulations! You got a high score!", "28000 points", "Zed 28000", "Duvozo 8000", "Tutorial"},
+        {"equal to the tenth pushes it out", Keyboard, Computer, 4000, 0, 0,
+         "Congratulations! You got a high score!", "4000 points", "Duzir 28000", "Zed 4000", "Tutorial"},
+        {"below the tenth", Keyboard, Computer, 3999, 0, 0, nullptr, nullptr, "Duzir 28000", "Glurp 4000",
+         "Tutorial"},
+        {"solitaire never enters the table", Keyboard, Absent, 90000, 0, 0, nullptr, nullptr, "Duzir 28000",
+         "Glurp 4000", "Tutorial"},
+        {"a combo equal to the best is not new", Keyboard, Computer, 0, 490, 0, nullptr, nullptr, "Duzir 28000",
+         "Glurp 4000", "Tutorial"},
+        {"the best combo alone", Keyboard, Computer, 10, 491, 0, "Congratulations! You got best combo!", "",
+         "Duzir 28000", "Glurp 4000", "Zed"},
+        {"both at once", Keyboard, Computer, 30000, 5000, 0, "You got a high score and the best combo!",
+         "30000 points", "Zed 30000", "Duvozo 8000", "Zed"},
+        {"two players: the right one's combo", Keyboard, Keyboard, 90000, 5000, 1,
+         "Congratulations! Player 2 got best combo!", "", "Duzir 28000", "Glurp 4000", "Zed"},
+        {"two players: the left one's combo", Keyboard, Keyboard, 90000, 5000, 0,
+         "Congratulations! Player 1 got best combo!", "", "Duzir 28000", "Glurp 4000", "Zed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetHighScores();
+        ResetBestCombo();
+        pendingCombo = {};
+        if (c.combo) Pending(c.combo, c.comboPlayer);
+        SetUpGame(c.left, c.right);
+        asked = false;
+        title = subtext = "";
+        start = RawTicks();
+        Check(c.points);
+        EXPECT_FALSE(script::windowClosed);
+        EXPECT_EQ(asked, c.title != nullptr);
+        if (c.title) {
+            EXPECT_EQ(title, c.title);
+            EXPECT_EQ(subtext, c.subtext);
+        }
+        EXPECT_EQ(Entry(3), c.rank3);
+        EXPECT_EQ(Entry(9), c.rank9);
+        EXPECT_STREQ(bestCombo.name, c.holder);
+        EXPECT_EQ(dialogTitle, nullptr) << "no title left pointing at the check's own text";
+        // Once recorded the pending combo equals the best and is no longer new.
+        if (c.combo > 490) {
+            EXPECT_EQ(ComboScore(&bestCombo), c.combo);
+        }
+        script::Install();
+    }
+}
+
+TEST_F(HighScoreCheck, ANameOf39CharactersOrMoreIsStoredAsItsFirst39)
+{
+    LoadSolidFont(251, 3, 16); // narrow enough for 45 characters before column 474
+    Pending(1000, 0);
+    SetUpGame(Keyboard, Computer);
+    std::string name(45, 'a');
+    name[38] = 'Z';
+    Check(36000, name);
+    EXPECT_EQ(std::string(highScores[1].name), name.substr(0, 39));
+    EXPECT_EQ(highScores[1].score, 36000);
+    EXPECT_EQ(std::string(bestCombo.name), name.substr(0, 39));
+    EXPECT_EQ(std::string(highScores[2].name), "Dr. Fizzbane") << "the tie went above";
+}
+
+TEST_F(HighScoreCheck, ClosingTheWindowDuringTheEntryRecordsNothing)
+{
+    Pending(1000, 0);
+    SetUpGame(Keyboard, Computer);
+    nameBuffer[0] = 0;
+    Type(30, "Zed");
+    At(40, script::CloseWindow);
+    CheckHighScore(50000);
+    EXPECT_TRUE(quitRequested);
+    EXPECT_EQ(Entry(0), "Grumblor 40000");
+    EXPECT_STREQ(bestCombo.name, "Tutorial");
+    EXPECT_EQ(ComboScore(&bestCombo), 490);
+}
+
+// "End Game" in the pause dialog ends the game: the check runs with the left player's
+// score before the menu is requested.
+TEST_F(HighScoreCheck, EndGameFromThePauseDialogRunsTheCheck)
+{
+    SetUpGame(Keyboard, Keyboard);
+    Pending(2000, 1);
+    nameBuffer[0] = 0;
+    ClickAt(30, 400, 280); // End Game
+    // The name entry opens after the pause dialog has closed.
+    int32_t seen = -1;
+    int done = 0; // a name typed, then Return, on frames of their own
+    script::OnEverySleep([this, &seen, &done] {
+        if (!keyCaptureOn || !dialogTitle) return;
+        if (seen < 0) {
+            seen = RawTicks();
+            title = dialogTitle;
+        } else if (done == 0 && RawTicks() - seen >= 30) { // the box stands open
+            done = 1;
+            script::TypeText("Q");
+        } else if (done == 1 && RawTicks() - seen >= 40) {
+            done = 2;
+            script::PressKey(SDLK_RETURN);
+        }
+    });
+    Run(PauseDialog, 900);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(title, "Congratulations! Player 2 got best combo!");
+    EXPECT_STREQ(bestCombo.name, "Q");
+    EXPECT_TRUE(showMainMenu);
 }
 
 } // namespace

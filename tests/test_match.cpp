@@ -276,8 +276,10 @@ TEST_F(RoundStartTest, SolitaireDealsThreeColoursOnOneBoard)
 
 TEST_F(RoundStartTest, AnExhaustedLadderEndsTheGameWithoutARound)
 {
+    AnswerNameEntries("Eve"); // 5000 points enter the table
     for (int end : {0, 13, 15, -1, 100}) {
         SCOPED_TRACE(end);
+        nameEntriesAnswered = 0;
         SetUpGame(Keyboard, Computer);
         StartRound(false);
         players[0].mode = Winning;
@@ -291,6 +293,7 @@ TEST_F(RoundStartTest, AnExhaustedLadderEndsTheGameWithoutARound)
         EXPECT_EQ(FrameBrightness(), 0.0f) << "faded out for the ending";
         EXPECT_EQ(players[0].mode, Winning) << "no round was set up";
         EXPECT_EQ(players[0].score, 5000);
+        EXPECT_EQ(nameEntriesAnswered, 1) << "the high-score check ran";
         EXPECT_EQ(roundStartTime, started);
     }
 }

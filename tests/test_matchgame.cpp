@@ -10,6 +10,7 @@
 #include "match_fixture.h"
 #include "screens/dialog.h"
 #include "screens/match.h"
+#include "screens/records.h"
 #include "screens/roundend.h"
 #include "script_input.h"
 #include "shell/clock.h"
@@ -153,6 +154,9 @@ TEST_F(WholeGameTest, WinningLevelTwelveShowsTheEndingThenTheMenu)
     // Narrow pages, as tall as the real ones: whichever way a page pans, it shows.
     for (int page = 0; page < 7; page++)
         WriteSolidPicture(folder, 304 + page, 8, 730, 0x100000u * (page + 1));
+    // A table this game's score cannot reach: the check before the ending asks for no
+    // name here (the name entry at the ladder's end has tests of its own).
+    for (HighScoreEntry &entry : highScores) entry.score = 1000000000;
     SetUpGame(Keyboard, Computer);
     level = 12;
     StartRound(false);

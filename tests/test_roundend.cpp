@@ -9,7 +9,9 @@
 #include "game/statemachine.h"
 #include "match_fixture.h"
 #include "screens/dialog.h"
+#include "screens/dialogs.h"
 #include "screens/match.h"
+#include "screens/records.h"
 #include "screens/roundend.h"
 #include "script_input.h"
 #include "shell/clock.h"
@@ -235,6 +237,53 @@ TEST_F(LosingTest, AOnePlayerGameContinuesFourTimesThenEnds)
     EXPECT_TRUE(GameOverShown());
 }
 
+// The end of a game asks for a name when a record was won, before the game-over
+// picture: the last credit lost in the one-player game, and every round lost in the
+// two-player game (which can win only the best combo, and goes on afterwards).
+TEST_F(LosingTest, ALostGameAsksForTheNameOfARecordFirst)
+{
+    struct Case {
+        const char *what;
+        int left, right;
+        int32_t score;
+        const char *rank0, *holder;
+        bool menu;
+    };
+    const Case cases[] = {
+        {"one player, the last credit", Keyboard, Computer, 50000, "Ada", "Tutorial", true},
+        {"two players, a combo", Keyboard, Keyboard, 90000, "Grumblor", "Ada", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerNameEntries("Ada");
+        nameEntriesAnswered = 0;
+        bool gameOverWhileAsked = false;
+        script::OnEverySleep([&] {
+            if (keyCaptureOn && dialogTitle) gameOverWhileAsked |= GameOverShown();
+        });
+        ResetHighScores();
+        ResetBestCombo();
+        pendingCombo = {};
+        showMainMenu = false;
+        SetUpGame(c.left, c.right);
+        if (gameType == 2) AddComboScore(&pendingCombo, 900);
+        credits = 1;
+        StartRound(false);
+        if (gameType == 2) {
+            for (int p = 0; p < 2; p++) players[p].stepTime = Now();
+            Step(2);
+        }
+        players[0].score = c.score;
+        LoseRound(0);
+        EXPECT_EQ(nameEntriesAnswered, 1);
+        EXPECT_FALSE(gameOverWhileAsked);
+        EXPECT_STREQ(highScores[0].name, c.rank0);
+        EXPECT_STREQ(bestCombo.name, c.holder);
+        EXPECT_EQ(showMainMenu, c.menu);
+        EXPECT_EQ(GameOverShown(), c.menu);
+    }
+}
+
 TEST_F(LosingTest, SolitaireEndsAtTheFirstLoss)
 {
     SetUpGame(Keyboard, Absent);
@@ -449,10 +498,16 @@ TEST_F(WinningTest, TheKeyboardWinnerGoesToTheNextLevelWithItsScore)
 
 TEST_F(WinningTest, WinningLevelTwelveEndsTheLadderWithNoRoundAtThirteen)
 {
+    AnswerNameEntries("Ida");
     WinWithBoard({"1....."});
     level = 12;
+    players[0].score = 39000;
     int32_t started = roundStartTime;
     ASSERT_TRUE(StepUntil([] { return showMainMenu; }, 400));
+    // The high-score check before the ending.
+    EXPECT_EQ(nameEntriesAnswered, 1);
+    EXPECT_STREQ(highScores[0].name, "Ida");
+    EXPECT_GE(highScores[0].score, 40000);
     EXPECT_EQ(level, 13);
     EXPECT_EQ(players[0].mode, Winning);
     EXPECT_EQ(roundStartTime, started);
