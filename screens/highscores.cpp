@@ -2,15 +2,22 @@
 #include "screens/highscores.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "audio/sound.h"
 #include "game/board.h"
+#include "game/draw.h"
+#include "game/gravity.h"
+#include "game/pair.h"
+#include "game/pairdraw.h"
 #include "game/random.h"
 #include "graphics/blit.h"
 #include "graphics/font.h"
 #include "graphics/picture.h"
 #include "prefs/prefs.h"
 #include "screens/dialog.h"
+#include "screens/autopilot.h"
+#include "screens/bubble.h"
 #include "screens/dialogs.h"
 #include "screens/match.h"
 #include "screens/online.h"
@@ -184,4 +191,68 @@ void ShowHighScores(void)
     SetFrameBrightness(0.0f);
     SDL_FreeSurface(picture);
     SDL_FreeSurface(work);
+}
+
+// ---------------------------------------------------------------- the best-combo replay
+
+static const ScriptCommand replayScript[] = {
+    {Wait, 60, 0, nullptr}, {Drop, 0, 0, nullptr}, {AwaitReady, 0, 0, nullptr},
+    {Wait, 60, 0, nullptr}, {EndScript, 0, 0, nullptr},
+};
+
+void StartReplayScript(void) { StartScript(replayScript); }
+
+static void DrawReplayTitles(void)
+{
+    if (!backgroundSurface) return; // no play screen to write on
+    char line[80];
+    snprintf(line, sizeof line, "%s (%d points)", bestCombo.name, ComboScore(&bestCombo));
+    SDLU_AcquireSurface(backgroundSurface);
+    MPoint pen = {(int16_t)(widescreen ? 70 : 40), 225};
+    DrawText(GetFont(TitleFont), "BEST COMBO", &pen, 255, 255, 255, 1);
+    const FontRecord *font = GetFont(widescreen ? 250 : 251);
+    pen = {(int16_t)(widescreen ? 388 : 410), (int16_t)(320 - TextWidth(font, line) / 2)};
+    DrawText(font, line, &pen, 255, 255, 255, 1);
+    SDLU_ReleaseSurface(backgroundSurface);
+}
+
+// The board as it stood when the pair appeared, and the pair where it was placed.
+static void SetUpReplayBoard(void)
+{
+    PlayerState &s = players[0];
+    memcpy(boards[0].kind, bestCombo.board, sizeof bestCombo.board);
+    UpdateConnections(0);
+    RedrawBoard(0);
+    RepaintPlayScreen();
+    s.nextPivotKind = bestCombo.pivotKind;
+    s.nextSatelliteKind = bestCombo.satelliteKind;
+    s.nextIsCrazy = bestCombo.pivotIsCrazy;
+    s.nextIsBomb = bestCombo.pairIsBomb;
+    SpawnPair(0);
+    ErasePair(0);
+    s.pairColumn = (int8_t)bestCombo.placedColumn;
+    s.pairRotation = (int8_t)bestCombo.placedRotation;
+    DrawPair(0, 0);
+}
+
+bool ReplayBestCombo(void)
+{
+    HideMessages();
+    SetUpGame(Autopilot, Absent);
+    showScore[0] = showPending[0] = 0;
+    level = (int8_t)bestCombo.level;
+    // Every byte that picks from a table is checked, not only the level: the record
+    // comes from a file, and a damaged one must not index past a picture or a board.
+    if (!ComboRecordUsable(&bestCombo)) {
+        ResetBestCombo();
+        return false;
+    }
+    StartRound(false);
+    levelRecord[0].dropSpeed = 12;
+    DrawReplayTitles();
+    SetUpReplayBoard();
+    FadeIn();
+    players[0].frameTime = players[0].stepTime = GameTicks();
+    StartReplayScript();
+    return true;
 }

@@ -24,6 +24,16 @@ void CheckHighScore(int32_t points);
 // Ends with the frame dark (brightness 0).
 void ShowHighScores(void);
 
+// The main menu's "High Scores", after the table: the best combo played again by the
+// scripted player on the board it was won on, under its title and holder line, then
+// back to the main menu. Answers false when the stored record cannot be played (it is
+// replaced by the default, and the menu opens again); otherwise the main loop runs the
+// replay, already faded in.
+bool ReplayBestCombo(void);
+// The replay's script: a second's look, the drop, the chain played out, a second's
+// look, then back to the menu.
+void StartReplayScript(void);
+
 // A transition over 32 bands of 15 rows: for each frame value h from 'from' to 'to'
 // (one per raw tick, h advancing by one even after a late frame), each band of work
 // is the source's band (band value 0), black (31 or more) or the source toward black

@@ -453,8 +453,8 @@ static void RunControlsDialog(void)
 static bool ShowRecords(void)
 {
     ShowHighScores();
-    // The best-combo replay follows the table here; until it exists the menu comes back.
-    return true;
+    if (quitRequested) return false;
+    return !ReplayBestCombo();
 }
 
 // Runs the menu once; true when the chosen entry comes back to the menu.

@@ -9,6 +9,7 @@
 #include "graphics/font.h"
 #include "prefs/prefs.h"
 #include "game/board.h"
+#include "screens/autopilot.h"
 #include "screens/highscores.h"
 #include "screens/menu.h"
 #include "screens/records.h"
@@ -189,25 +190,46 @@ TEST_F(HighScoreScreen, BackspaceHeldAsItOpensResetsBothRecords)
     EXPECT_EQ(bestCombo.level, 14);
 }
 
-TEST_F(HighScoreScreen, ChosenInTheMenuItShowsTheTableAndTheMenuComesBack)
+// "High Scores" shows the table, then replays the best combo; a record that cannot be
+// played is replaced by the default and the menu comes back instead.
+TEST_F(HighScoreScreen, ChosenInTheMenuItShowsTheTableThenTheReplayOrTheMenu)
 {
     Open(false);
-    script::At(start + 60, [] { script::MovePointer(330, 450); }); // "High Scores"
-    script::At(start + 70, [] { script::Button(true); });
-    script::At(start + 75, [] { script::Button(false); });
-    LookAt(250); // the menu has faded out and the table is in
-    script::At(start + 260, [] { HoldKey(SDL_SCANCODE_SPACE, true); });
-    script::At(start + 270, [] { HoldKey(SDL_SCANCODE_SPACE, false); });
-    LookAt(500); // the menu again
-    script::At(start + 520, script::CloseWindow);
-    ShowMainMenu();
-    EXPECT_TRUE(script::windowClosed) << "the menu came back and stayed until the window closed";
-    EXPECT_TRUE(quitRequested);
-    ASSERT_EQ(views.size(), 2u);
-    Use(0);
-    EXPECT_GE(SetShown(), 0) << "the table over a level background";
-    Use(1);
-    EXPECT_EQ(Seen(320, 140), 0x808080u) << "the menu picture after the table";
+    for (bool playable : {true, false}) {
+        SCOPED_TRACE(playable ? "a playable record" : "a damaged record");
+        for (SDL_Surface *view : views) SDL_FreeSurface(view);
+        views.clear();
+        ResetBestCombo();
+        if (!playable) bestCombo.level = 13;
+        quitRequested = false;
+        script::Install();
+        start = RawTicks();
+        script::At(start + 60, [] { script::MovePointer(330, 450); }); // "High Scores"
+        script::At(start + 70, [] { script::Button(true); });
+        script::At(start + 75, [] { script::Button(false); });
+        LookAt(250); // the menu has faded out and the table is in
+        script::At(start + 260, [] { HoldKey(SDL_SCANCODE_SPACE, true); });
+        script::At(start + 270, [] { HoldKey(SDL_SCANCODE_SPACE, false); });
+        LookAt(500); // the menu again, unless the replay runs
+        script::At(start + 520, script::CloseWindow);
+        ShowMainMenu();
+        ASSERT_GE(views.size(), 1u);
+        Use(0);
+        EXPECT_GE(SetShown(), 0) << "the table over a level background";
+        if (playable) {
+            EXPECT_FALSE(script::windowClosed) << "the menu gave way to the replay";
+            EXPECT_EQ(players[0].control, Autopilot);
+            ASSERT_NE(CurrentScriptCommand(), nullptr);
+            EXPECT_EQ(CurrentScriptCommand()->command, Wait) << "the replay's first look";
+        } else {
+            EXPECT_TRUE(script::windowClosed) << "the menu came back and stayed until the window closed";
+            EXPECT_TRUE(quitRequested);
+            EXPECT_EQ(bestCombo.level, 14) << "the default in place of the damaged record";
+            ASSERT_EQ(views.size(), 2u);
+            Use(1);
+            EXPECT_EQ(Seen(320, 140), 0x808080u) << "the menu picture after the table";
+        }
+    }
 }
 
 // Blinds over a solid source: each band is the source, black, or the source darkened.

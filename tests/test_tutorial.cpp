@@ -11,7 +11,9 @@
 #include "opponent/character.h"
 #include "screens/autopilot.h"
 #include "screens/bubble.h"
+#include "screens/highscores.h"
 #include "screens/match.h"
+#include "screens/records.h"
 #include "screens/tutorial.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -502,6 +504,72 @@ TEST_F(ScriptTest, TheWholeTutorialFromItsStartToTheMainMenu)
     int32_t gameTicks = GameTicks() - start;
     RecordProperty("tutorial_game_ticks", gameTicks);
     printf("the whole tutorial: %d game ticks (%.1f s), %d passes\n", gameTicks, gameTicks / 60.0, passes);
+}
+
+
+// ---------------------------------------------------------------- the best-combo replay
+
+// The default record, played again: the board and pair as recorded, the pair dropped
+// where it was placed, the chain scoring exactly the record's points, then the menu.
+TEST_F(ScriptTest, TheBestComboReplaysToItsOwnScoreThenTheMenuComesBack)
+{
+    ASSERT_TRUE(ReplayBestCombo());
+    const PlayerState &s = players[0];
+    EXPECT_EQ(memcmp(boards[0].kind, bestCombo.board, sizeof bestCombo.board), 0);
+    EXPECT_EQ(s.mode, PairFalling);
+    EXPECT_EQ(s.pairColumn, 1);
+    EXPECT_EQ(s.pairRotation, 3);
+    EXPECT_EQ(s.pivotKind, 2);
+    EXPECT_EQ(s.satelliteKind, 2);
+    EXPECT_EQ(s.dropDelay, 12);
+    EXPECT_EQ(level, TutorialLevel);
+    EXPECT_EQ(showScore[0], 0);
+    EXPECT_EQ(FrameBrightness(), 1.0f) << "faded in";
+    EXPECT_EQ(CurrentScriptCommand()->command, Wait);
+    int passes = 0, vaporizeRounds = 0, lastMode = s.mode;
+    int32_t dropAt = -1, start = GameTicks();
+    while (!showMainMenu && passes < 3000) {
+        Pass();
+        passes++;
+        if (dropAt < 0 && s.fastDrop) dropAt = GameTicks() - start;
+        vaporizeRounds += s.mode == Vaporizing && lastMode != Vaporizing;
+        lastMode = s.mode;
+    }
+    EXPECT_TRUE(showMainMenu);
+    EXPECT_EQ(CurrentScriptCommand()->command, EndScript);
+    EXPECT_EQ(FrameBrightness(), 0.0f) << "faded out for the menu";
+    EXPECT_GE(dropAt, 60) << "a second's look before the drop";
+    EXPECT_EQ(vaporizeRounds, 2) << "the group of four, then the chain";
+    EXPECT_EQ(s.score, ComboScore(&bestCombo));
+}
+
+// A record from a damaged file: the replay refuses it and puts the default in its place.
+TEST_F(ScriptTest, AnUnplayableRecordIsReplacedByTheDefaultAndNothingStarts)
+{
+    ResetBestCombo();
+    const ComboRecord defaults = bestCombo;
+    struct Case {
+        const char *what;
+        void (*damage)(ComboRecord &);
+    };
+    const Case cases[] = {
+        {"level 13", [](ComboRecord &r) { r.level = 13; }},
+        {"level 0", [](ComboRecord &r) { r.level = 0; }},
+        {"level -1", [](ComboRecord &r) { r.level = 0xFF; }},
+        {"a board kind past the see-through", [](ComboRecord &r) { r.board[40] = 11; }},
+        {"no pivot", [](ComboRecord &r) { r.pivotKind = 0; }},
+        {"column 6", [](ComboRecord &r) { r.placedColumn = 6; }},
+        {"rotation 4", [](ComboRecord &r) { r.placedRotation = 4; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bestCombo = defaults;
+        SetRecordName(bestCombo.name, "Mallory");
+        c.damage(bestCombo);
+        EXPECT_FALSE(ReplayBestCombo());
+        EXPECT_EQ(memcmp(&bestCombo, &defaults, sizeof defaults), 0);
+        EXPECT_NE(players[0].mode, PairFalling) << "no pair was dealt";
+    }
 }
 
 } // namespace
