@@ -7,6 +7,7 @@
 . "$(dirname "$0")/common.inc"
 begin_test "$0" "$@"
 RECORDING=$TEST_HOME/audio.raw
+TITLE_REQUIRED=1
 reach_menu SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$RECORDING"
 
 # The pointer away from every entry, then on "Quit": its text brightens. The glow takes
