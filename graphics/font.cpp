@@ -1,6 +1,7 @@
 // font.cpp -- the eleven bitmap fonts (ids 250..260) and drawing text one glyph at a time.
 #include "graphics/font.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "graphics/picture.h"
@@ -157,6 +158,28 @@ int TextWidth(const FontRecord *font, const char *text)
     int width = 0;
     for (const uint8_t *c = (const uint8_t *)text; *c; c++) width += (int)font->width[*c];
     return width;
+}
+
+int WrapText(const FontRecord *font, const char *text, int width, char (*lines)[WrappedLineSize],
+             int maxLines)
+{
+    int count = 0;
+    if (maxLines <= 0) return 0;
+    lines[0][0] = 0;
+    for (const char *word = text; *word;) {
+        size_t length = strcspn(word, " ");
+        char trial[WrappedLineSize];
+        snprintf(trial, sizeof trial, "%s%s%.*s", lines[count], lines[count][0] ? " " : "",
+                 (int)length, word);
+        if (lines[count][0] && TextWidth(font, trial) > width) {
+            if (++count == maxLines) return count;
+            snprintf(trial, sizeof trial, "%.*s", (int)length, word);
+        }
+        snprintf(lines[count], sizeof lines[count], "%s", trial);
+        word += length;
+        while (*word == ' ') word++;
+    }
+    return lines[count][0] ? count + 1 : count;
 }
 
 void DrawText(const FontRecord *font, const char *text, MPoint *pen, int red, int green, int blue,

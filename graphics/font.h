@@ -38,3 +38,10 @@ void DrawCharFaded(const FontRecord *font, uint8_t c, MPoint *pen, int red, int 
 void DrawText(const FontRecord *font, const char *text, MPoint *pen, int red, int green, int blue,
               int shadow);
 int TextWidth(const FontRecord *font, const char *text);
+// Breaks text between words into at most maxLines lines no wider than width pixels in
+// font (a word wider than that gets a line of its own) and returns how many it made.
+// Each line holds at most 127 characters; words that do not fit in maxLines are left out.
+// The network notices and the online dialogs lay their messages out with it.
+enum { WrappedLineSize = 128 };
+int WrapText(const FontRecord *font, const char *text, int width, char (*lines)[WrappedLineSize],
+             int maxLines);

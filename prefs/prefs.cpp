@@ -49,8 +49,6 @@ static_assert(sizeof keyBindings == 32 && sizeof highScores == 440 && sizeof bes
 enum { LongestRecord = 440, PathSize = 1024 };
 
 static const char prefsFileName[] = "FizzbanePrefs.bin";
-// Written whole first, then renamed over the file.
-static const char prefsTempName[] = "FizzbanePrefs.bin.tmp";
 
 static char folderText[PathSize]; // the last answer of PreferencesFolder
 
@@ -151,20 +149,24 @@ static bool FinishFile(FILE *file)
     return fclose(file) == 0 && ok;
 }
 
-void SavePreferences(void)
+bool SaveFileBesidePreferences(const char *name, bool (*write)(FILE *file))
 {
-    char path[PathSize], temp[PathSize];
-    if (!PreferencesPath(prefsFileName, path, sizeof path)) return;
-    if (!PreferencesPath(prefsTempName, temp, sizeof temp)) return;
+    char path[PathSize], temp[PathSize], tempName[256];
+    snprintf(tempName, sizeof tempName, "%s.tmp", name);
+    if (!PreferencesPath(name, path, sizeof path)) return false;
+    if (!PreferencesPath(tempName, temp, sizeof temp)) return false;
     FILE *file = fopen(temp, "wb");
-    if (!file) return;
-    bool written = WritePreferences(file);
+    if (!file) return false;
+    bool written = write(file);
     if (!FinishFile(file) || !written) {
         remove(temp);
-        return;
+        return false;
     }
     // std::filesystem replaces an existing file on every system, as rename() does on POSIX.
     std::error_code error;
     std::filesystem::rename(temp, path, error);
     if (error) remove(temp);
+    return !error;
 }
+
+void SavePreferences(void) { SaveFileBesidePreferences(prefsFileName, WritePreferences); }

@@ -29,6 +29,12 @@ void LoadPreferences(void);
 // whole file is on disk, so a failed save leaves the previous file as it was.
 void SavePreferences(void);
 
+// Writes a file of the preferences folder whole: write fills a temporary file beside it
+// (name followed by ".tmp"), which is renamed over the file only once every byte is on
+// disk. False, with the previous file as it was, when anything fails. SavePreferences
+// and the remembered address use it.
+bool SaveFileBesidePreferences(const char *name, bool (*write)(FILE *file));
+
 // The file's records from an open stream and to one: LoadPreferences and
 // SavePreferences use them, so do the tests and the fuzz target. Writing answers
 // whether every byte was handed to the stream.

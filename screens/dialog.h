@@ -11,6 +11,11 @@ enum DialogKind {
     ContinueDialog = 2,
     ControlsDialog = 3,
     VideoDialog = 4,
+    // The two-player game's choice and its online ways, beside the five above.
+    TwoPlayerDialog = 5,
+    HostDialog = 6,
+    JoinDialog = 7,
+    DialogKindCount = 8,
 };
 
 // The item pointed at or chosen: -1 none, -2 Escape. Callers read it after RunDialog.

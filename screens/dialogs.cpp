@@ -11,6 +11,7 @@
 #include "prefs/prefs.h"
 #include "screens/dialog.h"
 #include "screens/match.h"
+#include "screens/netdialogs.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "video/keyboard.h"
@@ -46,10 +47,6 @@ static bool pressesSynced;          // the first look, once the box stands open,
 static int32_t lastSecondShown;     // the continue countdown
 static bool timedOut;
 
-struct DialogItem {
-    int32_t id;
-    MRect rect;
-};
 
 void ResetDialogKinds(void)
 {
@@ -59,13 +56,14 @@ void ResetDialogKinds(void)
     pressesSynced = false;
     lastSecondShown = 0;
     timedOut = false;
+    ResetNetDialogs();
 }
 
 int SelectedBinding(void) { return selectedBinding; }
 
 // ---------------------------------------------------------------- shared parts
 
-static int32_t ItemUnderPointer(const DialogItem *items, int count)
+int32_t DialogItemUnderPointer(const DialogItem *items, int count)
 {
     uint32_t pointer = PackMPoint(GetMousePosition());
     for (int i = 0; i < count; i++)
@@ -89,7 +87,7 @@ static bool ButtonDown(void)
 }
 
 // True once per press of the button: the latch holds until the button is let go.
-static bool LatchedClick(bool *latch)
+bool DialogLatchedClick(bool *latch)
 {
     if (!ButtonDown()) {
         *latch = false;
@@ -100,7 +98,7 @@ static bool LatchedClick(bool *latch)
     return true;
 }
 
-static float TextAngle(int i, int32_t contentTicks)
+float DialogTextAngle(int i, int32_t contentTicks)
 {
     return (float)i * 0.25f + (float)contentTicks * 0.075f;
 }
@@ -108,7 +106,7 @@ static float TextAngle(int i, int32_t contentTicks)
 static MPoint Pen(int v, int h) { return {(int16_t)v, (int16_t)h}; }
 
 // A switch or an action: its mark glyph, a space, then its name.
-static void DrawItem(int mark, const char *name, MPoint pen, float angle, bool pointed)
+void DrawDialogItem(int mark, const char *name, MPoint pen, float angle, bool pointed)
 {
     char text[64];
     snprintf(text, sizeof text, "%c %s", mark, name);
@@ -162,8 +160,8 @@ static bool ItemsInput(const DialogItem *items, int count, bool *latch, bool (*a
         Click();
         return true;
     }
-    *result = ItemUnderPointer(items, count);
-    if (!LatchedClick(latch) || *result == ResultNone) return false;
+    *result = DialogItemUnderPointer(items, count);
+    if (!DialogLatchedClick(latch) || *result == ResultNone) return false;
     return act(*result);
 }
 
@@ -179,8 +177,8 @@ static void PauseDraw(int32_t result, int32_t contentTicks)
     const char *names[6] = {"Music", level == TutorialLevel ? "Skip Tutorial" : "Resume", "Sound",
                             "End Game", "Video", "Controls"};
     for (int i = 0; i < 6; i++)
-        DrawItem(marks[i], names[i], Pen(240 + 30 * (i / 2), i % 2 ? 340 : 180),
-                 TextAngle(i, contentTicks), i == result);
+        DrawDialogItem(marks[i], names[i], Pen(240 + 30 * (i / 2), i % 2 ? 340 : 180),
+                 DialogTextAngle(i, contentTicks), i == result);
 }
 
 // ================================================================ VideoDialog (4)
@@ -228,7 +226,7 @@ static void VideoDraw(int32_t result, int32_t contentTicks)
     const int marks[4] = {Mark(fullscreen), Mark(widescreen), Mark(crispUpscaling), MarkAction};
     const char *names[4] = {"Fullscreen", "Widescreen", "Crisp upscaling", "OK"};
     for (int i = 0; i < 4; i++)
-        DrawItem(marks[i], names[i], Pen(240 + 30 * i, 180), TextAngle(i, contentTicks),
+        DrawDialogItem(marks[i], names[i], Pen(240 + 30 * i, 180), DialogTextAngle(i, contentTicks),
                  videoItems[i].id == result);
 }
 
@@ -288,7 +286,7 @@ static bool ContinueInput(int32_t *result, char, int32_t key)
         return true;
     }
     bool down = ButtonDown();
-    *result = ItemUnderPointer(continueItems, 2);
+    *result = DialogItemUnderPointer(continueItems, 2);
     return *result != ResultNone && down;
 }
 
@@ -296,13 +294,13 @@ static void ContinueDraw(int32_t result, int32_t contentTicks)
 {
     char creditLine[32];
     snprintf(creditLine, sizeof creditLine, "%d credit%c", credits, credits == 1 ? ' ' : 's');
-    DrawDialogText(TextFont, "Do you want to continue?", Pen(233, 210), TextAngle(0, contentTicks),
+    DrawDialogText(TextFont, "Do you want to continue?", Pen(233, 210), DialogTextAngle(0, contentTicks),
                    TextBrightRainbow);
-    DrawDialogText(TextFont, "Yes", Pen(280, 220), TextAngle(1, contentTicks),
+    DrawDialogText(TextFont, "Yes", Pen(280, 220), DialogTextAngle(1, contentTicks),
                    result == ResultContinue ? TextBrightRainbow : TextRainbow);
-    DrawDialogText(TextFont, "No", Pen(280, 400), TextAngle(2, contentTicks),
+    DrawDialogText(TextFont, "No", Pen(280, 400), DialogTextAngle(2, contentTicks),
                    result == ResultEndGame ? TextBrightRainbow : TextRainbow);
-    DrawDialogText(TextFont, creditLine, Pen(335, 400), TextAngle(3, contentTicks), TextRainbow);
+    DrawDialogText(TextFont, creditLine, Pen(335, 400), DialogTextAngle(3, contentTicks), TextRainbow);
     DrawCountdown(contentTicks);
 }
 
@@ -323,7 +321,7 @@ static int32_t ControlsItemUnderPointer(void)
     }
     items[8] = {ControlsOK, {340, 200, 360, 255}};
     items[9] = {ControlsReset, {340, 365, 360, 450}};
-    return ItemUnderPointer(items, 10);
+    return DialogItemUnderPointer(items, 10);
 }
 
 // Returns whether the click closes the dialog.
@@ -378,7 +376,7 @@ static void DrawBinding(int i, int32_t result, int32_t contentTicks)
     int k = i / 2, p = i % 2;
     bool pointed = result == BindingResult + i;
     DrawDialogText(TextFont, bindingLabels[i], Pen(229 + 26 * k, p ? 325 : 130),
-                   TextAngle(i, contentTicks), pointed ? TextBrightRainbow : TextRainbow);
+                   DialogTextAngle(i, contentTicks), pointed ? TextBrightRainbow : TextRainbow);
     const FontRecord *dots = GetFont(DotFont);
     int v = (int)(255.0f - (sinf((float)contentTicks * 0.2f) + 1.0f) * 88.0f);
     MPoint pen = Pen(245 + 26 * k, p ? 420 : 225);
@@ -399,17 +397,39 @@ static void ControlsDraw(int32_t result, int32_t contentTicks)
 {
     for (int i = 0; i < 8; i++) DrawBinding(i, result, contentTicks);
     float angle = (float)contentTicks * 0.075f;
-    DrawItem(MarkAction, "OK", Pen(340, 200), angle + 8.0f, result == ControlsOK);
-    DrawItem(MarkAction, "Reset", Pen(340, 365), angle + 8.25f, result == ControlsReset);
+    DrawDialogItem(MarkAction, "OK", Pen(340, 200), angle + 8.0f, result == ControlsOK);
+    DrawDialogItem(MarkAction, "Reset", Pen(340, 365), angle + 8.25f, result == ControlsReset);
 }
 
 // ================================================================ NameDialog (1)
 
+bool EditTypedText(char *buffer, size_t size, char typed, int32_t key, bool (*allowed)(char))
+{
+    bool changed = false;
+    size_t length = strlen(buffer);
+    // The character typed came before the key pressed in the same frame: a character
+    // and the Backspace right after it cancel out.
+    // Only the screen's width keeps a name short: the buffer's end must hold whatever
+    // the glyph widths, so a text stops growing one byte before it.
+    if (typed && GetFont(NameFont)->width[(uint8_t)typed] != 0 && length + 1 < size &&
+        (!allowed || allowed(typed))) {
+        buffer[length++] = typed;
+        buffer[length] = 0;
+        SoundEffects_PlayCentred(SndPairLand);
+        changed = true;
+    }
+    if (key == SDLK_BACKSPACE && length > 0) {
+        buffer[length - 1] = 0;
+        Click();
+        changed = true;
+    }
+    return changed;
+}
+
 static bool NameInput(int32_t *result, char typed, int32_t key)
 {
-    size_t length = strlen(nameBuffer);
     if (key == SDLK_RETURN) {
-        if (length == 0) {
+        if (nameBuffer[0] == 0) {
             Click();
             return false;
         }
@@ -417,22 +437,11 @@ static bool NameInput(int32_t *result, char typed, int32_t key)
         *result = 1;
         return true;
     }
-    if (key == SDLK_BACKSPACE && length > 0) {
-        nameBuffer[length - 1] = 0;
-        Click();
-        return false;
-    }
-    // Only the screen's width keeps a name short: the buffer's end must hold whatever
-    // the glyph widths, so a name stops growing one byte before it.
-    if (typed && GetFont(NameFont)->width[(uint8_t)typed] != 0 && length + 1 < sizeof nameBuffer) {
-        nameBuffer[length] = typed;
-        nameBuffer[length + 1] = 0;
-        SoundEffects_PlayCentred(SndPairLand);
-    }
+    EditTypedText(nameBuffer, sizeof nameBuffer, typed, key, nullptr);
     return false;
 }
 
-static void DrawCentred(const char *text, int v, float angle, int style)
+void DrawDialogCentred(const char *text, int v, float angle, int style)
 {
     int width = TextWidth(GetFont(TextFont), text);
     DrawDialogText(TextFont, text, Pen(v, (640 - width) / 2), angle, style);
@@ -455,30 +464,41 @@ static MPoint DrawName(void)
     return pen;
 }
 
-static void NameDraw(int32_t, int32_t contentTicks)
+void DrawEntryLine(void)
 {
-    if (dialogTitle) DrawCentred(dialogTitle, 240, TextAngle(0, contentTicks), TextBrightRainbow);
-    DrawCentred("Please enter your name and press return:", 260, TextAngle(1, contentTicks),
-                TextBrightRainbow);
-    if (dialogSubtext)
-        DrawDialogText(TextFont, dialogSubtext, Pen(335, 400), TextAngle(2, contentTicks),
-                       TextRainbow);
     const FontRecord *dots = GetFont(DotFont);
     MPoint pen = Pen(320, 140);
     // A dot without width would never reach the end of the line.
     while (pen.h <= 490 && dots->width['.'] != 0) DrawChar(dots, '.', &pen, 0, 0, 0, 0);
-    MPoint caret = DrawName();
+}
+
+void DrawEntryCaret(MPoint pen)
+{
     int e = (int)((sinf((float)RawTicks() / 7.5f) + 1.0f) * 120.0f);
-    DrawChar(GetFont(NameFont), '|', &caret, e, e, 255, 1);
+    DrawChar(GetFont(NameFont), '|', &pen, e, e, 255, 1);
+}
+
+static void NameDraw(int32_t, int32_t contentTicks)
+{
+    if (dialogTitle)
+        DrawDialogCentred(dialogTitle, 240, DialogTextAngle(0, contentTicks), TextBrightRainbow);
+    DrawDialogCentred("Please enter your name and press return:", 260,
+                      DialogTextAngle(1, contentTicks), TextBrightRainbow);
+    if (dialogSubtext)
+        DrawDialogText(TextFont, dialogSubtext, Pen(335, 400), DialogTextAngle(2, contentTicks),
+                       TextRainbow);
+    DrawEntryLine();
+    DrawEntryCaret(DrawName());
 }
 
 // ---------------------------------------------------------------- the table
 
 const DialogSteps &DialogStepsOf(int kind)
 {
-    static const DialogSteps steps[5] = {
+    static const DialogSteps steps[DialogKindCount] = {
         {PauseInput, PauseDraw},       {NameInput, NameDraw},   {ContinueInput, ContinueDraw},
-        {ControlsInput, ControlsDraw}, {VideoInput, VideoDraw},
+        {ControlsInput, ControlsDraw}, {VideoInput, VideoDraw}, twoPlayerDialogSteps,
+        hostDialogSteps,               joinDialogSteps,
     };
-    return steps[kind >= 0 && kind < 5 ? kind : 0];
+    return steps[kind >= 0 && kind < DialogKindCount ? kind : 0];
 }

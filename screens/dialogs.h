@@ -1,6 +1,9 @@
 // dialogs.h -- the five dialog kinds: pause with its switches, name entry, the continue offer, key bindings, video settings.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "video/surface.h"
 
 // The name being typed in the name entry. Never cleared, so the next entry starts
 // with the name typed last; always zero-terminated within its 256 bytes.
@@ -32,3 +35,30 @@ void ResetDialogKinds(void);
 uint32_t CountdownColour(int32_t contentTicks);
 // The binding selected for change in the controls dialog, 0..7, or -1.
 int SelectedBinding(void);
+
+// Shared by the kinds here and those of the online game (netdialogs.cpp).
+
+// An item a click or the pointer picks: its result and where it lies.
+struct DialogItem {
+    int32_t id;
+    MRect rect;
+};
+// The id of the first item whose rectangle holds the pointer, or ResultNone.
+int32_t DialogItemUnderPointer(const DialogItem *items, int count);
+// True once per press of the button: the latch holds until the button is let go.
+bool DialogLatchedClick(bool *latch);
+// The angle of text i's colours: each text a little further round, all turning with time.
+float DialogTextAngle(int i, int32_t contentTicks);
+// A switch or an action: its mark glyph (1 on, 2 off, 3 action), a space, then its name,
+// bright while pointed at.
+void DrawDialogItem(int mark, const char *name, MPoint pen, float angle, bool pointed);
+// A text of font 250 centred on the screen's width at row v.
+void DrawDialogCentred(const char *text, int v, float angle, int style);
+// The text entries, once a frame: a typed character that the entry font (251) has a
+// glyph for, and that allowed accepts (null: any), goes on the end while the buffer of
+// size bytes keeps its zero; then Backspace takes the last character. Answers whether
+// the text changed.
+bool EditTypedText(char *buffer, size_t size, char typed, int32_t key, bool (*allowed)(char));
+// The entry's dotted line at row 320, and its blinking caret at pen.
+void DrawEntryLine(void);
+void DrawEntryCaret(MPoint pen);

@@ -18,6 +18,7 @@
 #include "screens/dialog.h"
 #include "screens/highscores.h"
 #include "screens/match.h"
+#include "screens/netdialogs.h"
 #include "screens/tutorial.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -37,6 +38,7 @@ enum {
     CatchBand = 60,    // rows above the floor in which the pointer catches
     ComboShown = 10,   // catches in a row before the count appears
     TutorialEntry = 0,
+    TwoPlayerEntry = 2,
     ControlsEntry = 5,
     CreditsEntry = 6,
 };
@@ -435,15 +437,20 @@ static void CloseMenu(void)
     menuPicture = menuSurface = nullptr;
 }
 
-// The key bindings over a random level's play screen, whose board picture also gives
+// A random level's play screen faded in behind a dialog; its board picture also gives
 // the dialog its colours.
-static void RunControlsDialog(void)
+static void ShowDialogBackdrop(void)
 {
     int set = Random(12);
     DrawPicture(boardBackground[0], set * 100 + 1000);
     DrawPicture(FrameSurface, set * 100 + 1001);
     PresentFrame();
     FadeIn();
+}
+
+static void RunControlsDialog(void)
+{
+    ShowDialogBackdrop();
     RunDialog(ControlsDialog);
     FadeOut();
 }
@@ -468,7 +475,8 @@ static bool RunMenuOnce(void)
         return false;
     }
     SetMouseCursor(CursorHidden);
-    if (choice <= 3) SoundEffects_PlayCentred(SndGameStart);
+    // The two-player game's sound comes with its start, once the way to play is chosen.
+    if (choice <= 3 && choice != TwoPlayerEntry) SoundEffects_PlayCentred(SndGameStart);
     CloseMenu();
     FadeOut();
     if (choice == ControlsEntry) {
@@ -484,7 +492,10 @@ static bool RunMenuOnce(void)
         quitRequested = true;
         return false;
     }
-    if (choice == TutorialEntry) {
+    if (choice == TwoPlayerEntry) {
+        ShowDialogBackdrop();
+        if (!ChooseTwoPlayerGame()) return !quitRequested;
+    } else if (choice == TutorialEntry) {
         SetUpGame(Autopilot, Absent);
         level = TutorialLevel;
         StartRound(true);

@@ -136,10 +136,11 @@ HandshakeState OnlineConnectStep(void)
             NetClose(CloseWaitMs);
             return HandshakeFailed;
         }
-        StartOnlineGame(hostingGame ? 0 : 1, handshakeWelcome.seed);
     }
     return state;
 }
+
+void StartConnectedGame(void) { StartOnlineGame(hostingGame ? 0 : 1, handshakeWelcome.seed); }
 
 uint8_t LocalKeyBits(void)
 {
@@ -163,22 +164,8 @@ static void DrawNotice(const char *text)
     const FontRecord *font = GetFont(250);
     MRect band = {200, 0, 280, 640};
     TintRect(FrameSurface, FrameSurface, &band, &band, 0, 0, 0, 200);
-    char lines[3][128] = {};
-    int count = 0;
-    for (const char *word = text; *word && count < 3;) {
-        const char *end = strchr(word, ' ');
-        size_t length = end ? (size_t)(end - word) : strlen(word);
-        char trial[128];
-        snprintf(trial, sizeof trial, "%s%s%.*s", lines[count], lines[count][0] ? " " : "", (int)length, word);
-        if (lines[count][0] && TextWidth(font, trial) > 600) {
-            if (++count == 3) break;
-            snprintf(trial, sizeof trial, "%.*s", (int)length, word);
-        }
-        snprintf(lines[count], sizeof lines[count], "%s", trial);
-        word += length;
-        while (*word == ' ') word++;
-    }
-    int used = count < 3 ? count + 1 : 3;
+    char lines[3][WrappedLineSize];
+    int used = WrapText(font, text, 600, lines, 3);
     SDLU_AcquireSurface(FrameSurface);
     for (int k = 0; k < used; k++) {
         MPoint pen = {(int16_t)(240 - 11 * used + 22 * k), (int16_t)((640 - TextWidth(font, lines[k])) / 2)};
@@ -189,6 +176,9 @@ static void DrawNotice(const char *text)
 
 static void FinishOnlineGame(void)
 {
+    // One line for whoever runs the game from a terminal: how the connection fared.
+    fprintf(stderr, "Online game over: input delay %d to %d ticks, longest stall %d ticks\n",
+            (int)onlineDelayLeast, (int)onlineDelayMost, (int)onlineLongestStall);
     NetClose(CloseWaitMs);
     onlineGameRunning = false;
     SetIdleHook(nullptr);

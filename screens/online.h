@@ -14,10 +14,13 @@ extern int32_t onlineDelayLeast, onlineDelayMost, onlineLongestStall;
 // (HandshakeError says why) when it cannot even start.
 bool HostOnlineGame(uint16_t port);
 bool JoinOnlineGame(const char *name, uint16_t port);
-// Once per dialog frame while connecting: the handshake moves on; when it is done the
-// game is set up (the two-player game, our board left for the host and right for the
-// joiner) and its first round started. Escape in the dialog calls CancelOnlineGame.
+// Once per dialog frame while connecting: the handshake moves on. Once it is done the
+// dialog closes and StartConnectedGame sets up the game (the two-player game, our board
+// left for the host and right for the joiner) and starts its first round: the dialog
+// restores the screen it froze, so the play screen is drawn after it. Escape in the
+// dialog, or any other way out before the game starts, calls CancelOnlineGame.
 HandshakeState OnlineConnectStep(void);
+void StartConnectedGame(void);
 void CancelOnlineGame(void);
 // The game itself once both sides agree: our board, the agreed seed. OnlineConnectStep
 // calls it; the tests start a game with it and play the other side by hand.

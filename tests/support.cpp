@@ -76,6 +76,26 @@ MRect MakeMRect(int top, int left, int bottom, int right)
     return r;
 }
 
+TempDataHome::TempDataHome()
+{
+    const char *old = getenv("XDG_DATA_HOME");
+    hadValue = old != nullptr;
+    if (old) saved = old;
+    char pattern[] = "/tmp/fizzhome.XXXXXX";
+    dir = mkdtemp(pattern);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+}
+
+TempDataHome::~TempDataHome()
+{
+    if (hadValue)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
 TempResourceFolder::TempResourceFolder()
 {
     char pattern[] = "/tmp/fizzres.XXXXXX";

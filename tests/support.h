@@ -44,6 +44,22 @@ class TempResourceFolder {
     char savedPrefix[512];
 };
 
+// A fresh folder under the system's temporary folder as XDG_DATA_HOME while it lives, so
+// the files kept between runs go there (the preferences folder is its "Fizzbane"); the
+// previous value comes back and the folder is removed afterwards.
+class TempDataHome {
+  public:
+    TempDataHome();
+    ~TempDataHome();
+    const std::string &path() const { return dir; }
+    // The preferences folder, ending in a separator.
+    std::string folder() const { return dir + "/Fizzbane/"; }
+
+  private:
+    std::string dir, saved;
+    bool hadValue;
+};
+
 // A PNG picture of one colour (0xRRGGBB).
 void WriteSolidPicture(const TempResourceFolder &folder, int number, int w, int h,
                        uint32_t colour);

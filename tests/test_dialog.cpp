@@ -2,17 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "audio/sound.h"
 #include "graphics/font.h"
 #include "match_fixture.h"
+#include "prefs/address.h"
 #include "prefs/prefs.h"
 #include "screens/dialog.h"
 #include "screens/dialogs.h"
 #include "screens/highscores.h"
 #include "screens/match.h"
+#include "screens/netdialogs.h"
 #include "screens/records.h"
 #include "script_input.h"
 #include "shell/clock.h"
@@ -812,6 +817,195 @@ TEST_F(HighScoreCheck, EndGameFromThePauseDialogRunsTheCheck)
     EXPECT_EQ(title, "Congratulations! Player 2 got best combo!");
     EXPECT_STREQ(bestCombo.name, "Q");
     EXPECT_TRUE(showMainMenu);
+}
+
+// ---------------------------------------------------------------- TwoPlayerDialog
+
+using TwoPlayerChoice = DialogRun;
+
+TEST_F(TwoPlayerChoice, UpAndDownMoveTheChoiceAndReturnTakesIt)
+{
+    struct Case {
+        const char *name;
+        std::vector<SDL_Keycode> keys;
+        int32_t result;
+    } cases[] = {
+        {"Return alone", {SDLK_RETURN}, ResultSameKeyboard},
+        {"keypad Enter", {SDLK_KP_ENTER}, ResultSameKeyboard},
+        {"one down", {SDLK_DOWN, SDLK_RETURN}, ResultHostOnline},
+        {"two down", {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, ResultJoinOnline},
+        {"past the last", {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, ResultJoinOnline},
+        {"above the first", {SDLK_UP, SDLK_RETURN}, ResultSameKeyboard},
+        {"down, down, up", {SDLK_DOWN, SDLK_DOWN, SDLK_UP, SDLK_RETURN}, ResultHostOnline},
+        {"other keys", {SDLK_a, SDLK_SPACE, SDLK_RIGHT, SDLK_RETURN}, ResultSameKeyboard},
+        {"Escape", {SDLK_ESCAPE}, ResultEscape},
+        {"Escape after a move", {SDLK_DOWN, SDLK_ESCAPE}, ResultEscape},
+    };
+    for (const Case &c : cases) {
+        script::Install();
+        start = RawTicks();
+        for (size_t i = 0; i < c.keys.size(); i++) Key(30 + 3 * (int32_t)i, c.keys[i]);
+        Run(TwoPlayerDialog);
+        EXPECT_FALSE(script::windowClosed) << c.name;
+        EXPECT_EQ(dialogResult, c.result) << c.name;
+        EXPECT_TRUE(FrameUnchanged()) << c.name;
+        EXPECT_FALSE(gameSetUp) << c.name << ": the dialog itself starts nothing";
+    }
+}
+
+TEST_F(TwoPlayerChoice, ThePointerPicksWhatItMovesOntoAndAClickTakesIt)
+{
+    // The items' rows: "Same keyboard" 240..260, "Host" 270..290, "Join" 300..320.
+    struct Case {
+        const char *name;
+        std::function<void()> steps;
+        int32_t result;
+    } cases[] = {
+        {"resting on an item as the box opens",
+         [this] {
+             script::MovePointer(300, 280);
+             Key(30, SDLK_RETURN);
+         },
+         ResultSameKeyboard},
+        {"moved onto an item",
+         [this] {
+             At(30, [] { script::MovePointer(300, 310); });
+             Key(35, SDLK_RETURN);
+         },
+         ResultJoinOnline},
+        {"moved onto an item, then a key",
+         [this] {
+             At(30, [] { script::MovePointer(300, 310); });
+             Key(35, SDLK_UP);
+             Key(40, SDLK_RETURN);
+         },
+         ResultHostOnline},
+        {"moved onto an item and off again",
+         [this] {
+             At(30, [] { script::MovePointer(300, 280); });
+             At(33, [] { script::MovePointer(20, 20); });
+             Key(36, SDLK_RETURN);
+         },
+         ResultHostOnline},
+        {"a click", [this] { ClickAt(30, 300, 310); }, ResultJoinOnline},
+        {"a click beside the items",
+         [this] {
+             ClickAt(30, 20, 20);
+             Key(40, SDLK_RETURN);
+         },
+         ResultSameKeyboard},
+        {"the menu's click still held as the box opens",
+         [this] {
+             script::MovePointer(300, 280);
+             script::Button(true);
+             At(40, [] { script::Button(false); });
+             Key(45, SDLK_RETURN);
+         },
+         ResultSameKeyboard},
+    };
+    for (const Case &c : cases) {
+        script::Install();
+        script::MovePointer(0, 0);
+        script::Button(false);
+        start = RawTicks();
+        c.steps();
+        Run(TwoPlayerDialog);
+        EXPECT_FALSE(script::windowClosed) << c.name;
+        EXPECT_EQ(dialogResult, c.result) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- JoinDialog
+
+class JoinEntry : public DialogRun {
+  protected:
+    TempDataHome home;
+    std::string AddressFile() { return home.folder() + "FizzbaneAddress.txt"; }
+    // The message above the entry at a tick.
+    void NoteMessage(int32_t ticks, std::string *message)
+    {
+        At(ticks, [message] { *message = NetDialogMessage(); });
+    }
+};
+
+TEST_F(JoinEntry, OnlyTheCharactersOfAnAddressAreTyped)
+{
+    struct Case {
+        std::string typed;
+        int backspaces;
+        std::string address;
+    } cases[] = {
+        {"192.168.1.20:27961", 0, "192.168.1.20:27961"},
+        {"my-host_2.Example", 0, "my-host_2.Example"},
+        {"a b/c~d@e", 0, "abcde"}, // a space, '/' and '@' are no part of one; '~' has no glyph
+        {"abc", 2, "a"},
+        {"ab", 5, ""},
+        {std::string(200, '7'), 0, std::string(AddressSize - 1, '7')},
+    };
+    for (const Case &c : cases) {
+        script::Install();
+        start = RawTicks();
+        OpenJoinEntry();
+        Type(30, c.typed);
+        int32_t t = 30 + (int32_t)c.typed.size();
+        for (int k = 0; k < c.backspaces; k++) Key(t + k, SDLK_BACKSPACE);
+        Key(t + c.backspaces + 2, SDLK_ESCAPE);
+        Run(JoinDialog);
+        EXPECT_FALSE(script::windowClosed) << c.typed;
+        EXPECT_EQ(dialogResult, ResultEscape) << c.typed;
+        EXPECT_EQ(std::string(joinAddress), c.address) << c.typed;
+        EXPECT_TRUE(FrameUnchanged()) << c.typed;
+    }
+    EXPECT_FALSE(std::filesystem::exists(AddressFile())) << "only Return remembers an address";
+}
+
+TEST_F(JoinEntry, AnAddressThatCannotBeReadStaysInTheEntryWithTheReason)
+{
+    const char *const bad[] = {"host:", ":27960", "host:70000", "host:port"};
+    for (const char *text : bad) {
+        script::Install();
+        start = RawTicks();
+        OpenJoinEntry();
+        std::string prompt = NetDialogMessage(), reason, afterEdit;
+        Type(30, text);
+        int32_t t = 30 + (int32_t)strlen(text);
+        Key(t + 2, SDLK_RETURN);
+        NoteMessage(t + 5, &reason);
+        Key(t + 8, SDLK_BACKSPACE);
+        NoteMessage(t + 11, &afterEdit);
+        Key(t + 14, SDLK_ESCAPE);
+        Run(JoinDialog);
+        EXPECT_EQ(dialogResult, ResultEscape) << text << ": open until Escape";
+        EXPECT_NE(reason.find("name or address"), std::string::npos) << text << ": " << reason;
+        EXPECT_EQ(afterEdit, prompt) << text << ": an edit brings the prompt back";
+    }
+    EXPECT_FALSE(std::filesystem::exists(AddressFile())) << "an unread address is not kept";
+}
+
+TEST_F(JoinEntry, OpensOnTheRememberedAddressAndReturnRemembersAndConnects)
+{
+    SaveLastAddress("127.0.0.1:4000");
+    OpenJoinEntry();
+    EXPECT_STREQ(joinAddress, "127.0.0.1:4000");
+    std::string connecting;
+    bool openWhileConnecting = false;
+    // Port 9 of this machine: nothing answers, and Escape gives up the wait.
+    for (int k = 0; k < 4; k++) Key(30 + k, SDLK_BACKSPACE);
+    Type(36, "9");
+    Key(40, SDLK_RETURN);
+    NoteMessage(45, &connecting);
+    Type(50, "5");
+    NoteOpen(60, &openWhileConnecting);
+    Key(62, SDLK_ESCAPE);
+    Run(JoinDialog);
+    EXPECT_EQ(dialogResult, ResultEscape);
+    EXPECT_TRUE(openWhileConnecting);
+    EXPECT_EQ(connecting, "Connecting to 127.0.0.1:9...");
+    EXPECT_STREQ(joinAddress, "127.0.0.1:9") << "typing waits while it connects";
+    std::ifstream file(AddressFile());
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "127.0.0.1:9");
 }
 
 } // namespace

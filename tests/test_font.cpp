@@ -1,6 +1,7 @@
 // test_font.cpp -- font metrics from the picture's bottom row, glyph drawing and its clipping.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "graphics/font.h"
@@ -150,4 +151,33 @@ TEST(Fonts, EveryFontIdHasItsRecord)
 {
     for (int id = FirstFontID; id <= LastFontID; id++) EXPECT_NE(GetFont(id), nullptr);
     EXPECT_EQ(GetFont(251) - GetFont(250), 1);
+}
+
+TEST(Fonts, WrappedLinesBreakBetweenWordsWithinTheWidth)
+{
+    // Every letter 10 pixels wide, the space 5: "aaa bb" is 55 wide.
+    FontRecord font = {};
+    for (int c = 'a'; c <= 'z'; c++) font.width[c] = 10;
+    font.width[' '] = 5;
+    struct Case {
+        const char *text;
+        int width, maxLines;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"aaa bb", 55, 3, {"aaa bb"}},                // exactly the width
+        {"aaa bb", 54, 3, {"aaa", "bb"}},             // a pixel less
+        {"aaa  bb", 100, 3, {"aaa bb"}},              // spaces between words fold to one
+        {"aaaaaaaa bb", 50, 3, {"aaaaaaaa", "bb"}},   // a wider word has a line of its own
+        {"a b c d", 10, 2, {"a", "b"}},               // words past the last line are left out
+        {"a b c", 10, 3, {"a", "b", "c"}},
+        {"", 100, 3, {}},
+        {"   ", 100, 3, {}},
+        {"aa bb", 100, 0, {}},
+    };
+    for (const Case &c : cases) {
+        char lines[3][WrappedLineSize];
+        int count = WrapText(&font, c.text, c.width, lines, c.maxLines);
+        ASSERT_EQ(count, (int)c.lines.size()) << "'" << c.text << "' in " << c.width;
+        for (int k = 0; k < count; k++) EXPECT_EQ(std::string(lines[k]), c.lines[k]) << c.text;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "prefs/prefs.h"
 #include "screens/records.h"
+#include "support.h"
 #include "video/keyboard.h"
 
 namespace {
@@ -70,32 +71,11 @@ std::vector<Parsed> Parse(const Bytes &file)
 // back afterwards.
 class PrefsFile : public testing::Test {
   protected:
-    std::string dataHome, folder, file;
-    std::string savedDataHome;
-    bool hadDataHome = false;
+    TempDataHome home;
+    std::string dataHome = home.path(), folder = home.folder(), file = folder + "FizzbanePrefs.bin";
 
-    void SetUp() override
-    {
-        const char *old = getenv("XDG_DATA_HOME");
-        hadDataHome = old != nullptr;
-        if (old) savedDataHome = old;
-        char pattern[] = "/tmp/fizzprefs.XXXXXX";
-        dataHome = mkdtemp(pattern);
-        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        folder = dataHome + "/Fizzbane/";
-        file = folder + "FizzbanePrefs.bin";
-        FirstRunValues();
-    }
-    void TearDown() override
-    {
-        if (hadDataHome)
-            setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        std::error_code ignored;
-        fs::remove_all(dataHome, ignored);
-        FirstRunValues();
-    }
+    void SetUp() override { FirstRunValues(); }
+    void TearDown() override { FirstRunValues(); }
     static void FirstRunValues()
     {
         musicOn = soundOn = fullscreen = widescreen = true;

@@ -1,0 +1,46 @@
+// netdialogs.h -- the two-player game's choice: the same keyboard, hosting an online game or joining one.
+#pragma once
+#include <cstdint>
+
+#include "prefs/address.h"
+#include "screens/dialogs.h"
+
+// The results of these dialogs, apart from the host's follow-ups (3..7), which they
+// must not trigger.
+enum {
+    ResultSameKeyboard = 22,
+    ResultHostOnline = 23,
+    ResultJoinOnline = 24,
+    ResultOnlineGame = 25, // connected: the online game is to start
+};
+
+// TwoPlayerDialog (5): "Same keyboard" (chosen at first), "Host an online game", "Join an
+// online game"; up and down move the choice, Return takes it, the pointer and a click
+// pick one, Escape goes back. HostDialog (6): the address and port to give the other
+// player while the connection is awaited, or why hosting failed; Escape goes back.
+// JoinDialog (7): the address entry, then the connection, with the reason when it
+// fails (Return tries again); Escape goes back. Connected, they close with
+// ResultOnlineGame.
+extern const DialogSteps twoPlayerDialogSteps, hostDialogSteps, joinDialogSteps;
+// ResetDialogKinds, as any dialog opens: "Same keyboard" chosen, the button and the
+// pointer as they stand taken as the starting point.
+void ResetNetDialogs(void);
+
+// The main menu's "Two Player Game", over a level's play screen faded in: the choice
+// and, for an online game, hosting or joining, then a fade out. Answers true once a game
+// is set up and its first round started (the caller fades it in): the same keyboard's,
+// or the online game once connected. False, with nothing left open, to go back to the
+// menu (Escape, a failure given up, the window closed).
+bool ChooseTwoPlayerGame(void);
+
+// The parts of these dialogs, for the tests.
+
+// The choice the two-player dialog stands on.
+int32_t TwoPlayerSelection(void);
+// The address in the join entry: loaded from the remembered file when the entry opens.
+extern char joinAddress[AddressSize];
+// The line the host and join dialogs show above the entry: a prompt, where they connect
+// to, or why it failed.
+const char *NetDialogMessage(void);
+// The join entry as it opens, as ChooseTwoPlayerGame opens it.
+void OpenJoinEntry(void);
