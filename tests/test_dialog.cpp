@@ -11,6 +11,7 @@
 #include "audio/sound.h"
 #include "graphics/font.h"
 #include "match_fixture.h"
+#include "net/transport.h"
 #include "prefs/address.h"
 #include "prefs/prefs.h"
 #include "screens/dialog.h"
@@ -18,6 +19,7 @@
 #include "screens/highscores.h"
 #include "screens/match.h"
 #include "screens/netdialogs.h"
+#include "screens/online.h"
 #include "screens/records.h"
 #include "script_input.h"
 #include "shell/clock.h"
@@ -912,6 +914,53 @@ TEST_F(TwoPlayerChoice, ThePointerPicksWhatItMovesOntoAndAClickTakesIt)
         Run(TwoPlayerDialog);
         EXPECT_FALSE(script::windowClosed) << c.name;
         EXPECT_EQ(dialogResult, c.result) << c.name;
+    }
+}
+
+TEST_F(TwoPlayerChoice, EveryWayOutLeadsToAGameOrBackToTheMenu)
+{
+    TempDataHome home; // the join entry reads its remembered address
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int32_t, SDL_Keycode>> keys;
+        bool closeWindow, started, hosts;
+    } cases[] = {
+        {"Same keyboard", {{30, SDLK_RETURN}}, false, true, false},
+        {"Escape", {{30, SDLK_ESCAPE}}, false, false, false},
+        {"hosting given up",
+         {{30, SDLK_DOWN}, {33, SDLK_RETURN}, {100, SDLK_ESCAPE}}, false, false, true},
+        {"joining given up",
+         {{30, SDLK_DOWN}, {33, SDLK_DOWN}, {36, SDLK_RETURN}, {100, SDLK_ESCAPE}}, false, false,
+         false},
+        {"the window closed while hosting",
+         {{30, SDLK_DOWN}, {33, SDLK_RETURN}}, true, false, true},
+    };
+    for (const Case &c : cases) {
+        script::Install();
+        start = RawTicks();
+        quitRequested = false;
+        gameSetUp = false;
+        gameType = -1;
+        uint16_t hostPort = 0;
+        for (const auto &key : c.keys) Key(key.first, key.second);
+        At(90, [&hostPort] { hostPort = NetConnectedNow() ? 0 : NetLocalPort(); });
+        At(c.closeWindow ? 120 : 600, script::CloseWindow);
+        bool started = ChooseTwoPlayerGame();
+        EXPECT_EQ(started, c.started) << c.name;
+        EXPECT_EQ(gameSetUp, c.started) << c.name;
+        EXPECT_EQ(quitRequested, c.closeWindow) << c.name;
+        EXPECT_FALSE(onlineGameRunning) << c.name;
+        if (c.started) {
+            EXPECT_EQ(gameType, 2) << c.name;
+            EXPECT_EQ(players[0].control, Keyboard) << c.name;
+            EXPECT_EQ(players[1].control, Keyboard) << c.name;
+        }
+        EXPECT_EQ(hostPort != 0, c.hosts) << c.name << ": listening while the host waits";
+        if (hostPort != 0) {
+            // Whatever way it ended, the port the host listened on is free again.
+            EXPECT_TRUE(NetOpenHost(hostPort)) << c.name << ": port " << hostPort;
+            NetClose(0);
+        }
     }
 }
 

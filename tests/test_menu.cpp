@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "graphics/font.h"
@@ -214,6 +215,20 @@ struct ClickCase {
 const int OnePlayerX = 300, OnePlayerY = 250, TwoPlayerX = 300, TwoPlayerY = 320;
 const int SolitaireX = 300, SolitaireY = 390, QuitX = 418, QuitY = 455;
 
+// "Two Player Game" asks how to play: Return, once the dialog's box stands open (25 ticks
+// after it starts to take keys), answers "Same keyboard"; the button still held from the
+// menu chooses nothing there.
+void TakeSameKeyboard()
+{
+    auto opened = std::make_shared<int32_t>(-1);
+    script::OnEverySleep([opened] {
+        if (*opened == -1 && keyCaptureOn) *opened = RawTicks();
+        if (*opened < 0 || RawTicks() - *opened < 25) return;
+        script::PressKey(SDLK_RETURN);
+        *opened = -2;
+    });
+}
+
 std::vector<std::pair<int32_t, std::function<void()>>> RestThenPress(int x, int y)
 {
     return {{60, [x, y] { MovePointer(x, y); }}, {70, [] { Button(true); }}};
@@ -232,7 +247,7 @@ const ClickCase clickCases[] = {
      {{60, [] { MovePointer(OnePlayerX, OnePlayerY), Button(true); }}, {61, [] { Button(false); }}},
      -1},
     {"PressedAsThePointerArrivesAndHeld", false, nullptr,
-     {{60, [] { MovePointer(TwoPlayerX, TwoPlayerY), Button(true); }}}, 2},
+     {{60, [] { MovePointer(TwoPlayerX, TwoPlayerY), Button(true), TakeSameKeyboard(); }}}, 2},
     {"ClickShorterThanAFrame", false, nullptr,
      {{60, [] { MovePointer(SolitaireX, SolitaireY); }}, {70, [] { Button(true), Button(false); }}}, 3},
     {"ClickHeldFromBeforeTheMenuOpened", false, [] { MovePointer(OnePlayerX, OnePlayerY), Button(true); },

@@ -1,8 +1,8 @@
 #!/bin/sh
 # online_game.sh -- two games on one screen, each with a home of its own, play each other
 # online through the dialogs: one chooses "Two Player Game" and "Host an online game" and
-# listens; the other chooses "Join an online game" and types the host's address, which it
-# remembers in its own file. Both show the two boards with the handicap choices; each
+# listens; the other chooses "Join an online game", tries a port where no game answers and
+# gives up on it, then types the host's address, which it remembers in its own file. Both show the two boards with the handicap choices; each
 # player's drop key, sent to their own window, closes their own board's choice on both
 # screens, and each player's left or right key moves their own board's pair on both
 # screens. Closing the host's window ends the game on the other with the message, then its
@@ -14,7 +14,8 @@ XVFB_SCREEN=1400x800x24
 begin_test "$0" "$@"
 
 # Each game: its home (preferences and remembered address), its standard error, its
-# process and its window. use_game NAME makes it the one the helpers look at and type into.
+# process and its window. look_at NAME makes it the one the helpers look at; use_game NAME
+# also gives its window the keyboard.
 start_player() {
     sp_home=$TEST_HOME/$1
     mkdir -p "$sp_home/.local/share"
@@ -23,10 +24,13 @@ start_player() {
         SDL_AUDIODRIVER=dummy "$GAME" 2>"$sp_home/stderr" &
     eval "${1}_PID=$!"
 }
-use_game() {
+look_at() {
     eval "GAME_PID=\$${1}_PID WINDOW=\${${1}_WINDOW:-}"
     GAME_ERR=$TEST_HOME/$1/stderr
     XDG_DATA_HOME=$TEST_HOME/$1/.local/share
+}
+use_game() {
+    look_at "$1"
     [ -z "$WINDOW" ] || xdotool windowactivate --sync "$WINDOW" 2>/dev/null
 }
 
@@ -96,27 +100,47 @@ echo "the host listens on port $PORT"
 # The joiner: two steps down to "Join an online game", then the address. Keys typed while
 # one dialog closes and the next opens are lost, so the entry is cleared and the address
 # typed again until the joiner has remembered it, which happens on Return. The game takes
-# one key press and one typed character a frame, from two queues: the keys go slowly
-# enough that each is taken before the next comes.
+# one key press and one typed character a frame: the keys go slowly enough that each is
+# taken before the next comes.
 use_game joiner
 choose_entry 2
 wait_for_dialog 120
 xdotool key Down Down Return
-ADDRESS=127.0.0.1:$PORT
 REMEMBERED=$XDG_DATA_HOME/Fizzbane/FizzbaneAddress.txt
 remembered() {
     check_not_fatal
     [ "$(cat "$REMEMBERED" 2>/dev/null)" = "$ADDRESS" ]
 }
-tries=0
-until remembered; do
-    tries=$((tries + 1))
-    [ "$tries" -le 10 ] || fail "the join entry never took the address"
-    xdotool key --delay 60 --repeat 24 BackSpace
-    xdotool type --delay 60 "$ADDRESS"
-    xdotool key Return
-    wait_until 4 remembered && break
-done
+# enter_address: types ADDRESS and Return until the joiner has remembered it.
+enter_address() {
+    tries=0
+    until remembered; do
+        tries=$((tries + 1))
+        [ "$tries" -le 10 ] || fail "the join entry never took $ADDRESS"
+        xdotool key --delay 60 --repeat 24 BackSpace
+        xdotool type --delay 60 "$ADDRESS"
+        xdotool key Return
+        wait_until 4 remembered && break
+    done
+}
+joiner_connecting() {
+    check_not_fatal
+    udp_port "$joiner_PID" >/dev/null
+}
+joiner_gave_up() {
+    ! joiner_connecting
+}
+
+# First a port where no game answers: the joiner tries, and after ten seconds of silence
+# gives up and closes its connection, leaving the entry open to try again.
+ADDRESS=127.0.0.1:1
+enter_address
+NO_ANSWER=$(now_ms)
+joiner_connecting || fail "the joiner did not start to connect to $ADDRESS"
+wait_until 60 joiner_gave_up || fail "the joiner never gave up on a port where no game answers"
+echo "the joiner gave up on $ADDRESS after $(($(now_ms) - NO_ANSWER)) ms"
+ADDRESS=127.0.0.1:$PORT
+enter_address
 echo "the joiner typed $ADDRESS (attempts: $tries) and remembered it"
 
 # Both screens: the two-player game with its handicap choice open on both boards.
@@ -151,10 +175,16 @@ steer() { # GAME KEY BOARD-LEFT BOARD-PICTURE COLUMN OTHER-GAME
     xdotool keydown "$2"
     wait_until 30 pair_seen_in "$3" "$5"
     st_seen=$?
+    # Still held (the other window is only looked at): on the other screen too.
+    if [ "$st_seen" = 0 ]; then
+        look_at "$6"
+        wait_until 30 pair_seen_in "$3" "$5"
+        st_seen=$(($? + 2))
+        look_at "$1"
+    fi
     xdotool keyup "$2"
-    [ "$st_seen" = 0 ] || fail "the $1's $2 key did not take its pair to column $5"
-    use_game "$6"
-    wait_until 30 pair_seen_in "$3" "$5" || fail "the $1's move did not show on the $6's screen"
+    [ "$st_seen" != 1 ] || fail "the $1's $2 key did not take its pair to column $5"
+    [ "$st_seen" != 3 ] || fail "the $1's move did not show on the $6's screen"
     echo "the $1's $2 key moved its own board's pair to column $5 on both screens"
 }
 steer host a 76 0 0 joiner
