@@ -428,6 +428,8 @@ bool EditTypedText(char *buffer, size_t size, char typed, int32_t key, bool (*al
 
 static bool NameInput(int32_t *result, char typed, int32_t key)
 {
+    // A character typed just before Return arrives in the same frame, and belongs to the name.
+    EditTypedText(nameBuffer, sizeof nameBuffer, typed, key, nullptr);
     if (key == SDLK_RETURN) {
         if (nameBuffer[0] == 0) {
             Click();
@@ -437,7 +439,6 @@ static bool NameInput(int32_t *result, char typed, int32_t key)
         *result = 1;
         return true;
     }
-    EditTypedText(nameBuffer, sizeof nameBuffer, typed, key, nullptr);
     return false;
 }
 

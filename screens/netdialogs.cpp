@@ -278,15 +278,13 @@ static bool JoinInput(int32_t *result, char typed, int32_t key)
         *result = ResultOnlineGame;
         return true;
     }
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        StartJoining();
-        return false;
-    }
+    // A character typed just before Return arrives in the same frame, and belongs to the address.
     if (EditTypedText(joinAddress, sizeof joinAddress, typed, key, AddressCharacter) &&
         netStage == NetFailed) {
         snprintf(netMessage, sizeof netMessage, "Type the host's address and press return:");
         netStage = NetEditing;
     }
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) StartJoining();
     return false;
 }
 

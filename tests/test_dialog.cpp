@@ -624,6 +624,26 @@ TEST_F(NameEntry, TypingBackspaceAndReturn)
     EXPECT_TRUE(FrameUnchanged());
 }
 
+TEST_F(NameEntry, ACharacterTypedInTheFrameOfReturnOrBackspaceCountsFirst)
+{
+    // The last character's key press, the character and the next key all arrive in one
+    // tick: the character is taken in the same frame as the key after it.
+    struct Case {
+        SDL_Keycode key;
+        const char *name;
+    } cases[] = {{SDLK_RETURN, "Ada"}, {SDLK_BACKSPACE, "Ad"}};
+    for (const Case &c : cases) {
+        script::Install();
+        start = RawTicks();
+        nameBuffer[0] = 0;
+        Type(30, "Ada");
+        Key(32, c.key);
+        Key(40, SDLK_RETURN);
+        Run(NameDialog);
+        EXPECT_STREQ(nameBuffer, c.name) << c.name;
+    }
+}
+
 TEST_F(NameEntry, TheNextEntryStartsWithTheLastName)
 {
     strcpy(nameBuffer, "Ann");
@@ -1029,6 +1049,18 @@ TEST_F(JoinEntry, AnAddressThatCannotBeReadStaysInTheEntryWithTheReason)
         EXPECT_EQ(afterEdit, prompt) << text << ": an edit brings the prompt back";
     }
     EXPECT_FALSE(std::filesystem::exists(AddressFile())) << "an unread address is not kept";
+}
+
+TEST_F(JoinEntry, ACharacterTypedInTheFrameOfReturnIsPartOfTheAddress)
+{
+    std::string connecting;
+    OpenJoinEntry();
+    Type(30, "127.0.0.1:9");
+    Key(40, SDLK_RETURN); // the tick of the last character
+    NoteMessage(50, &connecting);
+    Key(55, SDLK_ESCAPE);
+    Run(JoinDialog);
+    EXPECT_EQ(connecting, "Connecting to 127.0.0.1:9...");
 }
 
 TEST_F(JoinEntry, OpensOnTheRememberedAddressAndReturnRemembersAndConnects)
