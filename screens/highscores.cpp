@@ -60,17 +60,14 @@ void CheckHighScore(int32_t points)
     int slot = SlotFor(points);
     bool newCombo = ComboScore(&pendingCombo) > ComboScore(&bestCombo);
     if (slot < 0 && !newCombo) return;
-    char subtext[32] = "", title[64];
+    char subtext[32] = "", comboTitle[64];
     if (slot >= 0) snprintf(subtext, sizeof subtext, "%d points", points);
-    if (newCombo && slot >= 0) {
-        snprintf(title, sizeof title, "You got a high score and the best combo!");
-    } else if (newCombo) {
-        const char *holder = gameType != 2 ? "You" : pendingCombo.player == 1 ? "Player 2" : "Player 1";
-        snprintf(title, sizeof title, "Congratulations! %s got best combo!", holder);
-    } else {
-        snprintf(title, sizeof title, "Congratulations! You got a high score!");
-    }
-    dialogTitle = title;
+    const char *holder = gameType != 2 ? "You" : pendingCombo.player == 1 ? "Player 2" : "Player 1";
+    snprintf(comboTitle, sizeof comboTitle, "Congratulations! %s got best combo!", holder);
+    if (newCombo)
+        dialogTitle = slot >= 0 ? "You got a high score and the best combo!" : comboTitle;
+    else
+        dialogTitle = "Congratulations! You got a high score!";
     dialogSubtext = subtext;
     RunDialog(NameDialog);
     dialogTitle = dialogSubtext = nullptr;
