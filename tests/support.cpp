@@ -76,13 +76,51 @@ MRect MakeMRect(int top, int left, int bottom, int right)
     return r;
 }
 
+static const char scratchVariable[] = "FIZZ_TEST_SCRATCH";
+static bool scratchOwned; // made by this process, not inherited from a parent
+const char scratchRegex[] = "/tmp/fizztests\\.[A-Za-z0-9]+/";
+
+void MakeScratchFolder(void)
+{
+    if (getenv(scratchVariable)) return;
+    char pattern[] = "/tmp/fizztests.XXXXXX";
+    if (!mkdtemp(pattern)) {
+        perror("MakeScratchFolder: mkdtemp");
+        exit(1);
+    }
+    setenv(scratchVariable, pattern, 1);
+    scratchOwned = true;
+}
+
+void RemoveScratchFolder(void)
+{
+    if (!scratchOwned) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(getenv(scratchVariable), ignored);
+}
+
+std::string ScratchPattern(const char *name)
+{
+    const char *scratch = getenv(scratchVariable);
+    return std::string(scratch ? scratch : "/tmp") + "/" + name + ".XXXXXX";
+}
+
+static std::string MakeFolder(const char *name)
+{
+    std::string pattern = ScratchPattern(name);
+    if (!mkdtemp(pattern.data())) {
+        perror("test fixture: mkdtemp");
+        abort();
+    }
+    return pattern;
+}
+
 TempDataHome::TempDataHome()
 {
     const char *old = getenv("XDG_DATA_HOME");
     hadValue = old != nullptr;
     if (old) saved = old;
-    char pattern[] = "/tmp/fizzhome.XXXXXX";
-    dir = mkdtemp(pattern);
+    dir = MakeFolder("fizzhome");
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
 }
 
@@ -98,8 +136,7 @@ TempDataHome::~TempDataHome()
 
 TempResourceFolder::TempResourceFolder()
 {
-    char pattern[] = "/tmp/fizzres.XXXXXX";
-    dir = mkdtemp(pattern);
+    dir = MakeFolder("fizzres");
     memcpy(savedPrefix, resourcePrefix, sizeof savedPrefix);
     snprintf(resourcePrefix, sizeof resourcePrefix, "%s/", dir.c_str());
 }

@@ -27,7 +27,17 @@ uint8_t Pixel8At(SDL_Surface *s, int x, int y);
 void SetPixel8(SDL_Surface *s, int x, int y, uint8_t value);
 MRect MakeMRect(int top, int left, int bottom, int right);
 
-// A fresh folder under the system's temporary folder, used as resourcePrefix while
+// The run's scratch folder, which test_main makes once per run and removes at its end;
+// the fixtures' folders are made inside it. A death test's child aborts before its
+// fixtures clean up, and inherits the folder through the environment.
+void MakeScratchFolder(void);
+void RemoveScratchFolder(void);
+// "<scratch folder>/<name>.XXXXXX", a pattern for mkdtemp.
+std::string ScratchPattern(const char *name);
+// The same place as a regular expression, for a child's path in a fatal message.
+extern const char scratchRegex[];
+
+// A fresh folder in the scratch folder, used as resourcePrefix while
 // it lives; the previous prefix comes back and the folder is removed afterwards.
 class TempResourceFolder {
   public:
@@ -44,7 +54,7 @@ class TempResourceFolder {
     char savedPrefix[512];
 };
 
-// A fresh folder under the system's temporary folder as XDG_DATA_HOME while it lives, so
+// A fresh folder in the scratch folder as XDG_DATA_HOME while it lives, so
 // the files kept between runs go there (the preferences folder is its "Fizzbane"); the
 // previous value comes back and the folder is removed afterwards.
 class TempDataHome {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "support.h"
 #include "video/present.h"
 
 int main(int argc, char **argv)
@@ -16,7 +17,9 @@ int main(int argc, char **argv)
         return 1;
     }
     InitVideoLayer();
+    MakeScratchFolder();
     int status = RUN_ALL_TESTS();
+    RemoveScratchFolder();
     SDL_Quit();
     return status;
 }

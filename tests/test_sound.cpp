@@ -219,6 +219,6 @@ TEST(SoundDeathTest, MissingEffectFileIsFatalWithItsPath)
     WriteFixtureEffects(folder, 3);
     // The child process makes its own folder, so only the folder's name may differ.
     std::string text = FatalText("FOLDER/snd_131.wav");
-    text.replace(text.find("FOLDER"), 6, "/tmp/fizzres\\.[A-Za-z0-9]+");
+    text.replace(text.find("FOLDER"), 6, std::string(scratchRegex) + "fizzres\\.[A-Za-z0-9]+");
     EXPECT_DEATH(SoundEffects_Load(), text);
 }

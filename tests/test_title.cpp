@@ -71,7 +71,7 @@ class LoadingTest : public testing::Test {
                  "LoadEverything: FOLDER/PICT_%d.png is %d by %d pixels, needs at least %d by %d",
                  p.number, w, h, p.w, p.h);
         std::string regex = FatalText(text);
-        regex.replace(regex.find("FOLDER"), 6, "/tmp/fizzres\\.[A-Za-z0-9]+");
+        regex.replace(regex.find("FOLDER"), 6, std::string(scratchRegex) + "fizzres\\.[A-Za-z0-9]+");
         return regex;
     }
 };

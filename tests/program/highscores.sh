@@ -10,12 +10,17 @@ reach_menu SDL_AUDIODRIVER=dummy
 
 not_play_screen() { ! play_screen_shown; }
 
-# replay_shown: the tutorial level's pictures (set 13) with its board in the middle, and
-# white writing where "BEST COMBO" stands above the board (the picture has none there).
+# replay_shown: the tutorial level's play screen (set 13), and white writing where
+# "BEST COMBO" stands above the board (the picture has none there). It looks at a few
+# small rectangles, quick enough to catch the replay on a busy machine.
+TITLE_STRIP="225 72 48 14  273 72 48 14  321 72 48 14  369 72 46 14"
+# shellcheck disable=SC2086
+NO_TITLE=$(picture_means FizzbaneResources/PICT_2301.* $TITLE_STRIP)
 replay_shown() {
-    shot 0 60 640 420 && [ "$(art_set 2>/dev/null)" = 13 ] && board_shown 248 13 0 2>/dev/null &&
-        recrop 225 72 415 86 "$T/title.png" && picture_crop 2301 225 72 415 86 "$T/no-title.png" &&
-        [ "$(difference "$T/title.png" "$T/no-title.png")" -gt 24 ]
+    # shellcheck disable=SC2086
+    play_screen_shown && [ "$PLAY_SET" = 13 ] &&
+        rs_title=$(most_different "$(probe $TITLE_STRIP)" "$NO_TITLE") &&
+        echo "title strip: $rs_title" >&2 && [ "${rs_title#* }" -gt 6 ]
 }
 
 choose_entry 4

@@ -44,7 +44,9 @@ wait_for_recording "$RECORDING" $((RESUMED + 4 * SECOND))
 MUSIC_OFF=$(silent_share "$RECORDING" $((RESUMED + SECOND)) $((3 * SECOND)))
 echo "silent 50 ms windows: $MUSIC_ON% while playing, $MUSIC_OFF% after the music was switched off"
 [ "$MUSIC_ON" -lt 10 ] || fail "the music was not heard during play"
-[ "$MUSIC_OFF" -gt 60 ] || fail "the music is still heard after it was switched off"
+# The music leaves no 50 ms silent; without it, both boards' landings and vaporizes
+# still sound, about half of the time when the computer plays fast.
+[ "$MUSIC_OFF" -gt 30 ] || fail "the music is still heard after it was switched off"
 
 # "End Game": the game-over picture (shown 30 rows higher), then the menu.
 xdotool keydown Escape
