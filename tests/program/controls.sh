@@ -70,4 +70,7 @@ echo "the left pair stood in column $START, after A in column $WITH_A; J took it
 [ "$WITH_A" = "$START" ] || fail "A still moves the pair"
 [ "$J_MOVED" = yes ] || fail "J did not move the pair to the wall"
 close_and_expect_exit
+# Kept for the next run: the left player's Left key is the first of the saved bindings,
+# the key code of J (106) in its lowest byte.
+[ "$(saved_value KeyBindings)" = 106 ] || fail "the new binding was not saved: $(saved_value KeyBindings)"
 echo "PASS"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # prefs_layout.sh -- a run from a preferences file the test writes (music and sound off,
-# windowed, 4:3): the window opens smaller than the screen, the menu shows picture 302
-# whole; nothing reaches the audio device; closing the window saves the file again, 727
+# windowed, 4:3): the window opens smaller than the screen, the menu and a game show
+# their pictures whole; nothing reaches the audio device; closing the window saves the file again, 727
 # bytes with the same switches.
 #   prefs_layout.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
@@ -19,6 +19,13 @@ TOP_RECTS="20 10 40 30  300 10 40 30  580 10 40 30"
 # shellcheck disable=SC2086
 wait_until 30 shows "$(picture_means FizzbaneResources/PICT_302.png $TOP_RECTS)" 24 $TOP_RECTS ||
     fail "the menu is not in the 4:3 layout"
+
+# A game in the same layout: the play screen with the top rows of its background, which
+# widescreen cuts off.
+start_and_steer 1 d 0.3
+# shellcheck disable=SC2086
+wait_until 30 shows "$(picture_means FizzbaneResources/PICT_$((1001 + 100 * PLAY_SET)).* $TOP_RECTS)" 24 $TOP_RECTS ||
+    fail "the play screen is not in the 4:3 layout"
 
 close_and_expect_exit
 SIZE=$(wc -c <"$(prefs_file)")
