@@ -1,7 +1,8 @@
 #!/bin/sh
 # tutorial.sh -- a click on "Tutorial Mode" starts the tutorial's board in the middle of the
 # screen, and the first speech bubble appears above the character, left of the board, its
-# text typed out while the test looks; closing the window ends the program with status 0.
+# text typed out while the test looks; its pause dialog offers "Skip Tutorial"; closing
+# the window ends the program with status 0.
 #   tutorial.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
 begin_test "$0" "$@"
@@ -45,6 +46,27 @@ picture_crop 2301 238 108 246 180 "$T/want.png"
 recrop 172 208 236 272 "$T/portrait.png"
 picture_crop 2301 172 208 236 272 "$T/want.png"
 [ "$(difference "$T/portrait.png" "$T/want.png")" -gt 24 ] || fail "no character below the bubble"
+
+unset SCREEN
+# Escape opens the pause dialog, whose second item reads "Skip Tutorial" here: its text
+# reaches past where "Resume" ends (column 430), over the level's smooth sky, which the
+# box leaves without a line.
+xdotool keydown Escape
+sleep 0.3
+xdotool keyup Escape
+# The speech bubble may cover the box's top edge on the left, so the edge is looked for
+# on the right, as a line much darker than the bright sky just above it.
+pause_box_shown() {
+    shot 0 60 640 420 &&
+        [ "$(row_brightest 300 540 120)" -lt $(($(row_brightest 300 540 116) / 2)) ] &&
+        [ "$(row_brightest 300 540 124)" -gt 60 ]
+}
+wait_until 60 pause_box_shown || fail "the pause dialog did not open"
+set -- "$(screen_point 440 242 "$WIDE")" "$(screen_point 470 256 "$WIDE")"
+TAIL=$(convert "$T/screen.png" -crop "$((${2% *} - ${1% *}))x$((${2#* } - ${1#* }))+${1% *}+${1#* }" \
+    +repage -colorspace Gray -format '%[fx:int(255*standard_deviation)]' info:)
+echo "past the end of \"Resume\": brightness spread $TAIL"
+[ "$TAIL" -gt 12 ] || fail "the pause dialog does not offer \"Skip Tutorial\""
 
 close_and_expect_exit
 echo "PASS"
