@@ -529,6 +529,16 @@ bool WritePNGFile(const std::string &path, const Canvas &c)
     return stbi_write_png(path.c_str(), c.w, c.h, 3, bytes.data(), c.w * 3) != 0;
 }
 
+bool WritePNGFileWithAlpha(const std::string &path, const Canvas &c, const GreyMap &alpha)
+{
+    std::vector<unsigned char> rgb = Bytes(c), rgba((size_t)c.w * c.h * 4);
+    for (size_t i = 0; i < c.px.size(); i++) {
+        for (int k = 0; k < 3; k++) rgba[4 * i + k] = rgb[3 * i + k];
+        rgba[4 * i + 3] = (unsigned char)(Clamp01(alpha.v[i]) * 255 + 0.5f);
+    }
+    return stbi_write_png(path.c_str(), c.w, c.h, 4, rgba.data(), c.w * 4) != 0;
+}
+
 bool WritePNG(const std::string &folder, int number, const Canvas &c)
 {
     RemoveOther(folder, number, ".jpg");

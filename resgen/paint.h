@@ -141,6 +141,9 @@ bool WritePNG(const std::string &folder, int number, const Canvas &c);
 // A PNG outside the resource folder (review material); not remembered.
 bool WritePNGFile(const std::string &path, const Canvas &c);
 bool WriteJPEG(const std::string &folder, int number, const Canvas &c);
+// A PNG with an alpha channel (coverage 0..1 per pixel), for files outside the game's
+// pictures: the desktop icons. Not remembered.
+bool WritePNGFileWithAlpha(const std::string &path, const Canvas &c, const GreyMap &alpha);
 // 8-bit masks and fonts: value 0..1 is darkness (1 black), stored as a grey PNG.
 bool WriteDarknessPNG(const std::string &folder, int number, const GreyMap &m);
 

@@ -41,7 +41,8 @@ bool MouseButtonHeld(void);
 // MouseButtonHeld, or a press since *pressesSeen (mousePressCount when last asked): a click
 // shorter than a frame still counts. The menu, the ending and the credits ask once a frame.
 bool MouseClicked(uint32_t *pressesSeen);
-// Returns once no key (other than the lock keys) and no left mouse button is held.
+// Returns once no key (other than the lock keys), nothing on a pad and no left mouse
+// button is held.
 void WaitForInputRelease(void);
 // The end of a frame of the menu and the dialogs, paced on the raw tick: waits (pumping
 // events) for *nextTick and returns the next frame's step, 1; a frame that is already

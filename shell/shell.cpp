@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "audio/sound.h"
 #include "game/board.h"
@@ -11,6 +13,7 @@
 #include "game/score.h"
 #include "game/seethrough.h"
 #include "game/statemachine.h"
+#include "graphics/picture.h"
 #include "opponent/character.h"
 #include "opponent/preview.h"
 #include "prefs/prefs.h"
@@ -21,6 +24,7 @@
 #include "screens/online.h"
 #include "shell/clock.h"
 #include "shell/title.h"
+#include "video/gamepad.h"
 #include "video/keyboard.h"
 #include "video/present.h"
 
@@ -46,6 +50,35 @@ void DoNothingHook(void) {}
     abort();
 }
 
+// From the executable's folder to the installed data folder; the build sets it from
+// its install layout.
+#ifndef FIZZ_DATA_FROM_BIN
+#define FIZZ_DATA_FROM_BIN "../share/fizzbane/"
+#endif
+
+enum { IconPicture = 400 };
+static const char resourceFolderName[] = "FizzbaneResources";
+
+static bool UseResourceFolder(const std::string &folder)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return false;
+    std::string prefix = std::filesystem::path(folder).lexically_normal().string() + "/";
+    if (prefix.size() >= sizeof resourcePrefix) return false; // a cut path would name nothing
+    snprintf(resourcePrefix, sizeof resourcePrefix, "%s", prefix.c_str());
+    return true;
+}
+
+void ChooseResourceFolder(const char *basePath)
+{
+    snprintf(resourcePrefix, sizeof resourcePrefix, "%s/", resourceFolderName);
+    std::error_code error;
+    if (std::filesystem::is_directory(resourceFolderName, error) || !basePath) return;
+    std::string base = basePath;
+    if (UseResourceFolder(base + FIZZ_DATA_FROM_BIN + resourceFolderName)) return;
+    UseResourceFolder(base + resourceFolderName);
+}
+
 // Only a focus gain reported while the game step pumps events repaints the play screen.
 static void RequestFullRedraw(void) { needsFullRedraw = true; }
 
@@ -58,15 +91,23 @@ static void OpenWindow(void)
     // Full screen from the start: a switch just after opening can lose a race with the
     // window manager.
     OpenGameWindow(width, height, fullscreen, ChooseTheWay);
+    // The icon the window manager shows for the window, when the folder has it.
+    if (SDL_Surface *icon = LoadPicture(IconPicture, 32)) {
+        SDL_SetWindowIcon(gameWindow, icon);
+        SDL_FreeSurface(icon);
+    }
 }
 
 static void StartUp(void)
 {
-    snprintf(resourcePrefix, sizeof resourcePrefix, "%s", "FizzbaneResources/");
+    char *basePath = SDL_GetBasePath();
+    ChooseResourceFolder(basePath);
+    SDL_free(basePath);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) FatalError("SDL_Init failed");
     atexit(SDL_Quit);
     InitVideoLayer();
     LoadPreferences();
+    InitGamepads();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     OpenWindow();
     FrameSurface = SDL_CreateRGBSurface(0, 640, 480, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);

@@ -15,8 +15,15 @@ void DoNothingHook(void);
 // Picture 1001, the play-screen background; loaded by the loading sequence.
 extern SDL_Surface *backgroundSurface;
 
-// "FizzbaneResources/": every resource path starts with it.
+// "FizzbaneResources/" or where start-up found that folder: every resource path starts
+// with it.
 extern char resourcePrefix[512];
+// Start-up, first step: the first "FizzbaneResources" folder of the working directory,
+// the installed data beside the executable, and the executable's own folder (basePath,
+// SDL's base path with its trailing slash; null when unknown). Without any, the
+// working directory's name stays, so the first missing file ends the program with the
+// usual message naming that folder.
+void ChooseResourceFolder(const char *basePath);
 
 // Formats the message into the apology, writes it to stderr, shows it in a box and
 // aborts. Nothing is cleaned up or saved.

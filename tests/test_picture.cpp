@@ -1,6 +1,10 @@
 // test_picture.cpp -- resource paths and picture loading from a temporary resource folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,4 +111,63 @@ TEST(Pictures, DrawPictureCopiesOnlyWhatFitsAtTheClipOrigin)
     EXPECT_EQ(Pixel32At(dest, 2, 2) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(Pixel32At(dest, 5, 5) & 0xFFFFFF, 0x00FF00u);
     SDL_FreeSurface(dest);
+}
+
+// Start-up's choice of the resource folder, from a scratch tree: a working directory, and
+// an installed game with bin/ and share/fizzbane/ under one prefix.
+class ResourceFolderChoice : public testing::Test {
+  protected:
+    std::filesystem::path root, work, bin, data;
+    std::filesystem::path savedDirectory = std::filesystem::current_path();
+    std::string savedPrefix = resourcePrefix;
+
+    void SetUp() override
+    {
+        root = std::filesystem::temp_directory_path() /
+               ("fizz-folders-" + std::to_string(getpid()));
+        work = root / "work";
+        bin = root / "prefix" / "bin";
+        data = root / "prefix" / "share" / "fizzbane" / "FizzbaneResources";
+        for (const auto &d : {work, bin}) std::filesystem::create_directories(d);
+        std::filesystem::current_path(work);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(savedDirectory);
+        std::filesystem::remove_all(root);
+        snprintf(resourcePrefix, sizeof resourcePrefix, "%s", savedPrefix.c_str());
+    }
+    std::string Chosen(const char *base)
+    {
+        ChooseResourceFolder(base);
+        return resourcePrefix;
+    }
+};
+
+TEST_F(ResourceFolderChoice, WorkingDirectoryThenInstalledDataThenBesideTheExecutable)
+{
+    const std::string base = bin.string() + "/";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(bin / "FizzbaneResources");
+    std::filesystem::create_directories(work / "FizzbaneResources");
+    EXPECT_EQ(Chosen(base.c_str()), "FizzbaneResources/") << "the working directory's first";
+    std::filesystem::remove(work / "FizzbaneResources");
+    EXPECT_EQ(Chosen(base.c_str()), data.string() + "/") << "then the installed data, path made plain";
+    std::filesystem::remove(data);
+    EXPECT_EQ(Chosen(base.c_str()), (bin / "FizzbaneResources").string() + "/")
+        << "then beside the executable";
+    std::filesystem::remove(bin / "FizzbaneResources");
+    EXPECT_EQ(Chosen(base.c_str()), "FizzbaneResources/") << "none: the name the failure names";
+    std::filesystem::create_directories(data);
+    EXPECT_EQ(Chosen(nullptr), "FizzbaneResources/") << "no base path known: only the working directory";
+}
+
+TEST_F(ResourceFolderChoice, AFileOfThatNameIsNoFolder)
+{
+    std::filesystem::create_directories(data.parent_path());
+    FILE *f = fopen(data.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    std::filesystem::create_directories(bin / "FizzbaneResources");
+    EXPECT_EQ(Chosen((bin.string() + "/").c_str()), (bin / "FizzbaneResources").string() + "/");
 }

@@ -6,6 +6,7 @@
 
 #include "shell/clock.h"
 #include "shell/shell.h"
+#include "video/gamepad.h"
 
 int32_t keyBindings[2][4] = {
     {SDLK_a, SDLK_d, SDLK_x, SDLK_s},
@@ -27,6 +28,13 @@ enum { EntryKeyPress = 0, EntryTypedChar = 1, KeyQueueSize = 256 };
 
 static KeyEntry keyQueue[KeyQueueSize]; // taken from the front, appended at the end
 static int32_t keyQueueCount;
+
+struct StepEntry {
+    int8_t step, pad, button; // pad -1 for the keyboard
+};
+enum { StepQueueSize = 16 };
+static StepEntry stepQueue[StepQueueSize]; // taken from the front, appended at the end
+static int stepCount;
 
 static const uint8_t *testKeyState; // held keys set by a test, or null
 static int testKeyStateCount;
@@ -68,10 +76,11 @@ void ReadKeyboard(void)
         for (int action = 0; action < 4; action++) {
             int scancode = SDL_GetScancodeFromKey(keyBindings[player][action]);
             int16_t &counter = heldFrames[player][action];
-            counter = ScancodeHeld(state, count, scancode) ? (int16_t)(counter + 1) : 0;
+            bool held = ScancodeHeld(state, count, scancode) || PadActionHeld(player, action);
+            counter = held ? (int16_t)(counter + 1) : 0;
         }
     }
-    pauseRequested = ScancodeHeld(state, count, SDL_SCANCODE_ESCAPE);
+    pauseRequested = ScancodeHeld(state, count, SDL_SCANCODE_ESCAPE) || PadStartHeld();
 }
 
 static bool EitherHeld(int a, int b)
@@ -93,7 +102,8 @@ bool AnyKeyHeld(void)
             continue;
         if (state[i]) return true;
     }
-    return false;
+    // The screens that wait for any key let a pad player through as well.
+    return AnyPadInputHeld();
 }
 
 bool ControlKeyHeld(void) { return EitherHeld(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL); }
@@ -140,3 +150,39 @@ bool NextTypedChar(char *c)
 }
 
 bool NextKeyPress(int32_t *keycode) { return TakeFront(EntryKeyPress, keycode); }
+
+void BeginMenuSteps(void) { stepCount = 0; }
+
+void QueueMenuStep(int step, int pad, int button)
+{
+    if (stepCount >= StepQueueSize) return;
+    stepQueue[stepCount++] = {(int8_t)step, (int8_t)pad, (int8_t)button};
+}
+
+void QueueMenuStepForKey(int32_t keycode)
+{
+    switch (keycode) {
+    case SDLK_UP: QueueMenuStep(StepUp, -1, 0); break;
+    case SDLK_DOWN: QueueMenuStep(StepDown, -1, 0); break;
+    case SDLK_LEFT: QueueMenuStep(StepLeft, -1, 0); break;
+    case SDLK_RIGHT: QueueMenuStep(StepRight, -1, 0); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: QueueMenuStep(StepChoose, -1, 0); break;
+    case SDLK_ESCAPE: QueueMenuStep(StepBack, -1, 0); break;
+    default: break;
+    }
+}
+
+int NextMenuStep(bool *fromPad)
+{
+    *fromPad = false;
+    if (stepCount == 0) return StepNone;
+    StepEntry entry = stepQueue[0];
+    stepCount--;
+    memmove(&stepQueue[0], &stepQueue[1], stepCount * sizeof stepQueue[0]);
+    if (entry.pad >= 0) {
+        *fromPad = true;
+        LatchPadButton(entry.pad, entry.button);
+    }
+    return entry.step;
+}

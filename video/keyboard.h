@@ -18,7 +18,7 @@ const char *KeyName(int32_t keycode);
 void ReadKeyboard(void);
 
 // Each drains events first, then looks at the keyboard state.
-bool AnyKeyHeld(void); // ignores Caps Lock, Scroll Lock and Num Lock
+bool AnyKeyHeld(void); // ignores Caps Lock, Scroll Lock and Num Lock; counts a pad's buttons and stick
 bool ControlKeyHeld(void);
 bool AltKeyHeld(void);
 bool BackspaceHeld(void);
@@ -32,6 +32,20 @@ bool NextKeyPress(int32_t *keycode);
 // EventFilter appends entries while capture is on; a full queue drops them.
 void QueueKeyPress(int32_t keycode);
 void QueueTypedChar(uint8_t c);
+
+// Menu steps drive the main menu and the dialogs beside the mouse. EventFilter queues
+// them from key presses (arrows, Return, Escape) and the pads from their buttons
+// (d-pad, A, B and Start), whether or not a dialog captures keys.
+enum MenuStep { StepNone = 0, StepUp, StepDown, StepLeft, StepRight, StepChoose, StepBack };
+// The menu and the dialog host empty the queue when they open, so nothing pressed
+// during play or a fade acts on them.
+void BeginMenuSteps(void);
+void QueueMenuStepForKey(int32_t keycode);
+// pad is 0 or 1, button the SDL button that made the step.
+void QueueMenuStep(int step, int pad, int button);
+// The front step, or StepNone; *fromPad tells a pad's step from a key's. A pad's button
+// is latched (LatchPadButton): having chosen here, it does not also act in play.
+int NextMenuStep(bool *fromPad);
 
 // Tests hold keys through this: an array indexed by scancode, or null for SDL's state.
 void SetKeyboardStateForTest(const uint8_t *state, int count);

@@ -5,6 +5,7 @@
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "video/changes.h"
+#include "video/gamepad.h"
 #include "video/keyboard.h"
 #include "video/scaler.h"
 
@@ -376,7 +377,10 @@ int EventFilter(void *, SDL_Event *event)
     switch (event->type) {
     case SDL_QUIT: quitRequested = true; break;
     case SDL_WINDOWEVENT: HandleWindowEvent(&event->window); break;
-    case SDL_KEYDOWN: QueueKeyPress(event->key.keysym.sym); break;
+    case SDL_KEYDOWN:
+        QueueKeyPress(event->key.keysym.sym);
+        QueueMenuStepForKey(event->key.keysym.sym);
+        break;
     case SDL_TEXTINPUT:
         for (const char *c = event->text.text; *c; c++) QueueTypedChar((uint8_t)*c);
         break;
@@ -395,6 +399,9 @@ int EventFilter(void *, SDL_Event *event)
         if (event->button.button == SDL_BUTTON_LEFT) mouseButtonDown = 0;
         StoreMousePosition(event->button.x, event->button.y);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN: GamepadEvent(event); break;
     default: break;
     }
     return 1;
