@@ -47,6 +47,7 @@ static bool repaintWhole;     // set by the focus hook while a dialog runs
 static int32_t nextFrameTick;
 static int32_t frameStep;
 static int shownCursor;
+static bool keyFromPad;       // this frame's key press is a pad's step
 static uint32_t cornerSave[4][CornerSize][CornerSize]; // clean screen under the corners
 
 static SDL_Surface *cleanCopy;     // the screen as it was when the dialog opened
@@ -297,6 +298,7 @@ static void OpenDialog(int kind)
     repaintWhole = false;
     shownCursor = -1;
     BeginKeyCapture();
+    BeginMenuSteps();
     focusRegainedHook = RequestDialogRepaint;
     frameStep = 1;
 }
@@ -392,6 +394,20 @@ static void ShowBox(const MRect *box)
     previousBox = *box;
 }
 
+// A pad's step as the key the keyboard would give for it; the keyboard's own steps
+// arrive as key presses already. 0 when no pad stepped.
+static int32_t PadStepKey(void)
+{
+    static const int32_t keyOfStep[] = {0,         SDLK_UP,     SDLK_DOWN,  SDLK_LEFT,
+                                        SDLK_RIGHT, SDLK_RETURN, SDLK_ESCAPE};
+    bool fromPad;
+    for (int step; (step = NextMenuStep(&fromPad)) != StepNone;)
+        if (fromPad) return keyOfStep[step];
+    return 0;
+}
+
+bool DialogKeyFromPad(void) { return keyFromPad; }
+
 // ================================================================ one dialog frame
 // Input (only while the box stands open), box step, corners, content (only while
 // open), border, copy and present, pace. Returns false once the dialog is to close.
@@ -402,7 +418,11 @@ static bool DialogFrame(void)
     char typed = 0;
     int32_t key = 0;
     NextTypedChar(&typed);
-    NextKeyPress(&key);
+    keyFromPad = false;
+    if (!NextKeyPress(&key)) {
+        key = PadStepKey();
+        keyFromPad = key != 0;
+    }
     if (!closing && boxDone && DialogStepsOf(dialogKind).input(&dialogResult, typed, key)) {
         SetMouseCursor(CursorHidden);
         shownCursor = CursorHidden;

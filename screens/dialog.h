@@ -32,6 +32,11 @@ enum {
     ResultContinue = 7,
 };
 
+// A pad's steps reach the kinds as the keys they stand for: the d-pad as the arrow keys,
+// A as Return, B and Start as Escape, one a frame when no key was pressed. Whether this
+// frame's key came from a pad: a selected binding takes keyboard keys only.
+bool DialogKeyFromPad(void);
+
 // Runs one dialog to its end, restores the screen exactly as it was, then performs the
 // follow-up of its result (end the game, a sub-dialog, a level skip, a continue).
 // The pause sequence, the losing sequence, the main menu's "Controls" and the

@@ -11,6 +11,7 @@
 #include "prefs/prefs.h"
 #include "screens/dialog.h"
 #include "screens/match.h"
+#include "screens/navigate.h"
 #include "screens/netdialogs.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -46,6 +47,7 @@ static uint32_t pressesSeen;        // mousePressCount at the last look at the b
 static bool pressesSynced;          // the first look, once the box stands open, has been taken
 static int32_t lastSecondShown;     // the continue countdown
 static bool timedOut;
+static KeyGlow keyGlow;             // the item the arrow keys or a pad lit
 
 
 void ResetDialogKinds(void)
@@ -56,6 +58,7 @@ void ResetDialogKinds(void)
     pressesSynced = false;
     lastSecondShown = 0;
     timedOut = false;
+    ResetKeyGlow(&keyGlow);
     ResetNetDialogs();
 }
 
@@ -69,6 +72,39 @@ int32_t DialogItemUnderPointer(const DialogItem *items, int count)
     for (int i = 0; i < count; i++)
         if (PointInMRect(pointer, &items[i].rect)) return items[i].id;
     return ResultNone;
+}
+
+static int ItemIndex(const DialogItem *items, int count, int32_t id)
+{
+    for (int i = 0; i < count; i++)
+        if (items[i].id == id) return i;
+    return -1;
+}
+
+static int StepOfKey(int32_t key)
+{
+    switch (key) {
+    case SDLK_UP: return StepUp;
+    case SDLK_DOWN: return StepDown;
+    case SDLK_LEFT: return StepLeft;
+    case SDLK_RIGHT: return StepRight;
+    default: return StepNone;
+    }
+}
+
+static bool IsReturn(int32_t key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
+
+int32_t NavigateDialogItems(const DialogItem *items, int count, int32_t key, int32_t *shown)
+{
+    MRect rects[16];
+    if (count > 16) count = 16;
+    for (int i = 0; i < count; i++) rects[i] = items[i].rect;
+    int pointed = ItemIndex(items, count, DialogItemUnderPointer(items, count));
+    FollowPointer(&keyGlow, GetMousePosition());
+    StepKeyGlow(&keyGlow, rects, count, pointed, StepOfKey(key));
+    int glowing = GlowingItem(&keyGlow, pointed);
+    *shown = glowing >= 0 ? items[glowing].id : ResultNone;
+    return IsReturn(key) ? *shown : ResultNone;
 }
 
 // Clicks made while the box was still opening count for nothing.
@@ -150,24 +186,30 @@ static bool PauseClick(int32_t item)
     }
 }
 
-// The pause and video dialogs: Escape closes; otherwise the result is the item under
-// the pointer, and a click acts on it once (act returns whether the dialog closes).
-static bool ItemsInput(const DialogItem *items, int count, bool *latch, bool (*act)(int32_t),
-                       int32_t *result, int32_t key)
+// The pause and video dialogs: Escape closes; otherwise the result is the glowing item,
+// Return acts on it, and a click acts once on the item under the pointer (act returns
+// whether the dialog closes). The first `lit` items are the ones keys and pads can light.
+static bool ItemsInput(const DialogItem *items, int count, int lit, bool *latch,
+                       bool (*act)(int32_t), int32_t *result, int32_t key)
 {
     if (key == SDLK_ESCAPE) {
         *result = ResultEscape;
         Click();
         return true;
     }
-    *result = DialogItemUnderPointer(items, count);
-    if (!DialogLatchedClick(latch) || *result == ResultNone) return false;
-    return act(*result);
+    int32_t chosen = NavigateDialogItems(items, lit, key, result);
+    if (chosen != ResultNone) return act(chosen);
+    int32_t pointed = DialogItemUnderPointer(items, count);
+    if (keyGlow.item < 0) *result = pointed; // the hidden item too
+    if (!DialogLatchedClick(latch) || pointed == ResultNone) return false;
+    *result = pointed;
+    return act(pointed);
 }
 
 static bool PauseInput(int32_t *result, char, int32_t key)
 {
-    return ItemsInput(pauseItems, 7, &pauseLatch, PauseClick, result, key);
+    // The hidden level skip is for the pointer only.
+    return ItemsInput(pauseItems, 7, 6, &pauseLatch, PauseClick, result, key);
 }
 
 static void PauseDraw(int32_t result, int32_t contentTicks)
@@ -218,7 +260,7 @@ static bool VideoClick(int32_t item)
 
 static bool VideoInput(int32_t *result, char, int32_t key)
 {
-    return ItemsInput(videoItems, 4, &videoLatch, VideoClick, result, key);
+    return ItemsInput(videoItems, 4, 4, &videoLatch, VideoClick, result, key);
 }
 
 static void VideoDraw(int32_t result, int32_t contentTicks)
@@ -286,8 +328,12 @@ static bool ContinueInput(int32_t *result, char, int32_t key)
         return true;
     }
     bool down = ButtonDown();
-    *result = DialogItemUnderPointer(continueItems, 2);
-    return *result != ResultNone && down;
+    int32_t chosen = NavigateDialogItems(continueItems, 2, key, result);
+    if (chosen != ResultNone) return true;
+    int32_t pointed = DialogItemUnderPointer(continueItems, 2);
+    if (pointed == ResultNone || !down) return false;
+    *result = pointed;
+    return true;
 }
 
 static void ContinueDraw(int32_t result, int32_t contentTicks)
@@ -312,24 +358,24 @@ static const char *const bindingLabels[8] = {"1P Left",  "2P Left", "1P Right", 
 // Binding i: row k = i / 2 of the two columns, player p = i % 2, action k.
 static int32_t &BindingOf(int i) { return keyBindings[i % 2][i / 2]; }
 
-static int32_t ControlsItemUnderPointer(void)
+// The eight bindings, OK and Reset.
+static void ControlsItems(DialogItem items[10])
 {
-    DialogItem items[10];
     for (int i = 0; i < 8; i++) {
         int16_t top = (int16_t)(229 + 26 * (i / 2)), left = (int16_t)(i % 2 ? 325 : 130);
         items[i] = {BindingResult + i, {top, left, (int16_t)(top + 24), (int16_t)(left + 175)}};
     }
     items[8] = {ControlsOK, {340, 200, 360, 255}};
     items[9] = {ControlsReset, {340, 365, 360, 450}};
-    return DialogItemUnderPointer(items, 10);
 }
 
-// Returns whether the click closes the dialog.
-static bool ControlsClick(int32_t item)
+// Returns whether the click (or Return, or a pad's A: byPointer false) closes the dialog.
+static bool ControlsClick(int32_t item, bool byPointer)
 {
     if (item >= BindingResult && item < BindingResult + 8) {
-        // A key held while clicking would be taken for the new binding at once.
-        if (AnyKeyHeld()) return false;
+        // A key held while clicking would be taken for the new binding at once; the
+        // Return or the pad button that chose is no such key.
+        if (byPointer && AnyKeyHeld()) return false;
         int i = item - BindingResult;
         selectedBinding = selectedBinding == i ? -1 : i;
         return false;
@@ -362,9 +408,19 @@ static bool ControlsInput(int32_t *result, char, int32_t key)
         selectedBinding = -1;
         return true;
     }
-    *result = ControlsItemUnderPointer();
-    if (pressed && ControlsClick(*result)) return true;
-    if (key != 0 && selectedBinding >= 0) {
+    DialogItem items[10];
+    ControlsItems(items);
+    // While a binding waits, the keyboard's keys are its new key, not steps; a pad can
+    // still move and choose.
+    bool fromPad = DialogKeyFromPad();
+    bool keyIsStep = selectedBinding < 0 || fromPad;
+    int32_t chosen = NavigateDialogItems(items, 10, keyIsStep ? key : 0, result);
+    if (chosen != ResultNone) return ControlsClick(chosen, false);
+    int32_t pointed = DialogItemUnderPointer(items, 10);
+    if (keyGlow.item < 0) *result = pointed;
+    if (pressed && ControlsClick(pointed, true)) return true;
+    bool stepTaken = keyIsStep && StepOfKey(key) != StepNone;
+    if (key != 0 && !fromPad && !stepTaken && selectedBinding >= 0) {
         BindingOf(selectedBinding) = key;
         selectedBinding = -1;
     }
@@ -426,8 +482,33 @@ bool EditTypedText(char *buffer, size_t size, char typed, int32_t key, bool (*al
     return changed;
 }
 
+// A pad has no letters: its d-pad spells arcade-style. Right adds an "A", up and down
+// turn the last character through the letters and digits, left takes it away.
+static void SpellWithPad(int32_t key)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const int count = (int)sizeof letters - 1;
+    size_t length = strlen(nameBuffer);
+    if (key == SDLK_RIGHT || (length == 0 && (key == SDLK_UP || key == SDLK_DOWN))) {
+        EditTypedText(nameBuffer, sizeof nameBuffer, 'A', 0, nullptr);
+    } else if (key == SDLK_LEFT) {
+        EditTypedText(nameBuffer, sizeof nameBuffer, 0, SDLK_BACKSPACE, nullptr);
+    } else if (key == SDLK_UP || key == SDLK_DOWN) {
+        const char *at = strchr(letters, nameBuffer[length - 1]);
+        int i = at && *at ? (int)(at - letters) : 0;
+        i = (i + (key == SDLK_UP ? 1 : count - 1)) % count;
+        if (GetFont(NameFont)->width[(uint8_t)letters[i]] == 0) return;
+        nameBuffer[length - 1] = letters[i];
+        Click();
+    }
+}
+
 static bool NameInput(int32_t *result, char typed, int32_t key)
 {
+    if (DialogKeyFromPad() && key != SDLK_RETURN) {
+        SpellWithPad(key);
+        return false;
+    }
     // A character typed just before Return arrives in the same frame, and belongs to the name.
     EditTypedText(nameBuffer, sizeof nameBuffer, typed, key, nullptr);
     if (key == SDLK_RETURN) {

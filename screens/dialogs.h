@@ -45,6 +45,11 @@ struct DialogItem {
 };
 // The id of the first item whose rectangle holds the pointer, or ResultNone.
 int32_t DialogItemUnderPointer(const DialogItem *items, int count);
+// Once a frame in an input step: the arrow keys (a pad's d-pad, through the host) light
+// the neighbouring item until the pointer moves; *shown is then the glowing item (lit,
+// else under the pointer, else ResultNone). Answers the glowing item's id when key is
+// Return (a pad's A), else ResultNone.
+int32_t NavigateDialogItems(const DialogItem *items, int count, int32_t key, int32_t *shown);
 // True once per press of the button: the latch holds until the button is let go.
 bool DialogLatchedClick(bool *latch);
 // The angle of text i's colours: each text a little further round, all turning with time.

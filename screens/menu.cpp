@@ -1,4 +1,4 @@
-// menu.cpp -- the main menu: mouse-driven entries, their glow, and candies raining in the margins.
+// menu.cpp -- the main menu: entries chosen by the pointer, the arrow keys or a pad, their glow, and candies raining in the margins.
 #include "screens/menu.h"
 
 #include <SDL.h>
@@ -18,10 +18,12 @@
 #include "screens/dialog.h"
 #include "screens/highscores.h"
 #include "screens/match.h"
+#include "screens/navigate.h"
 #include "screens/netdialogs.h"
 #include "screens/tutorial.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
+#include "video/keyboard.h"
 #include "video/present.h"
 
 enum {
@@ -72,7 +74,8 @@ static int entryWeight[MenuItemCount]; // darkening toward black, 0..256
 static SDL_Surface *menuPicture;       // P: the entries at full brightness
 static SDL_Surface *menuSurface;       // S: the menu as shown, margins included
 static bool repaintWhole;              // set when the window regains focus
-static int pointedEntry;
+static int pointedEntry;               // under the pointer in the last frame; a click chooses it
+static KeyGlow keyGlow;                // the entry the arrow keys or a pad lit
 static int spawnCountdown;
 static int32_t nextFrameTick;
 static int32_t frameStep;
@@ -230,6 +233,8 @@ static void OpenMenu(void)
     pointedEntry = -1;
     shownCursor = -1;
     pressesSeen = mousePressCount;
+    ResetKeyGlow(&keyGlow);
+    BeginMenuSteps();
 }
 
 // ---------------------------------------------------------------- the margins
@@ -381,11 +386,11 @@ static void AnimateMargins(MPoint pointer)
     SDLU_SetClip(menuSurface, nullptr);
 }
 
-static void GlowEntries(void)
+static void GlowEntries(int glowing)
 {
     int rest = MenuRestWeight();
     for (int i = 0; i < MenuItemCount; i++) {
-        int weight = NextGlowWeight(entryWeight[i], i == pointedEntry, rest);
+        int weight = NextGlowWeight(entryWeight[i], i == glowing, rest);
         if (weight == entryWeight[i]) continue;
         entryWeight[i] = weight;
         const MRect *r = &menuItems[i].rect;
@@ -409,19 +414,39 @@ static void CopyChangesToFrame(void)
     }
 }
 
+// The steps of the arrow keys and the pads since the last frame move the glow; Return or
+// a pad's A answers the glowing entry, else -1.
+static int TakeMenuSteps(void)
+{
+    MRect rects[MenuItemCount];
+    for (int i = 0; i < MenuItemCount; i++) rects[i] = menuItems[i].rect;
+    bool fromPad;
+    for (int step; (step = NextMenuStep(&fromPad)) != StepNone;) {
+        if (step == StepChoose) {
+            int glowing = GlowingItem(&keyGlow, pointedEntry);
+            if (glowing >= 0) return glowing;
+        }
+        StepKeyGlow(&keyGlow, rects, MenuItemCount, pointedEntry, step);
+    }
+    return -1;
+}
+
 // Returns the chosen entry, or -1 once quitRequested is set.
 static int RunMenuFrames(void)
 {
     for (;;) {
         if (MouseClicked(&pressesSeen) && pointedEntry >= 0) return pointedEntry;
         if (quitRequested) return -1;
+        int stepped = TakeMenuSteps();
+        if (stepped >= 0) return stepped;
         nextFrameTick += frameStep;
         for (MRect &area : changedArea) ClearArea(&area);
         MPoint pointer = GetMousePosition();
         pointer.v = ClampPointerRow(pointer.v);
         AnimateMargins(pointer);
         pointedEntry = MenuHitTest(pointer);
-        GlowEntries();
+        FollowPointer(&keyGlow, pointer);
+        GlowEntries(GlowingItem(&keyGlow, pointedEntry));
         ShowCursorKind(pointedEntry >= 0 ? CursorHand : CursorArrow);
         CopyChangesToFrame();
         PresentFrame();

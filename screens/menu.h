@@ -1,4 +1,4 @@
-// menu.h -- the main menu: mouse-driven entries, their glow, and candies raining in the margins.
+// menu.h -- the main menu: entries chosen by the pointer, the arrow keys or a pad, their glow, and candies raining in the margins.
 #pragma once
 #include <cstdint>
 
@@ -19,7 +19,9 @@ extern MenuItem menuItems[MenuItemCount];
 // calls it before the widescreen layout replaces the rects.
 void ResetMenuItems(void);
 
-// The main loop runs this when showMainMenu is set. It returns once a game has been
+// The main loop runs this when showMainMenu is set. A click chooses the entry under the
+// pointer; the arrow keys and a pad's d-pad light an entry (until the pointer moves)
+// and Return or the pad's A chooses the glowing one. It returns once a game has been
 // set up and started, or with quitRequested set (the Quit entry or the window closed);
 // "High Scores", "Credits" and "Controls" run inside it and open the menu again.
 void ShowMainMenu(void);

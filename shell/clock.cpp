@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "video/gamepad.h"
 #include "video/keyboard.h"
 #include "video/present.h"
 
@@ -88,6 +89,7 @@ void DrainEvents(void)
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
+    RefreshPads();
     lastDrainTick = now;
 }
 
@@ -95,6 +97,7 @@ void IdleAndPump(void)
 {
     SleepMilliseconds(2);
     SDL_PumpEvents();
+    RefreshPads();
     if (idleHook) idleHook();
 }
 

@@ -27,6 +27,7 @@
 #include "support.h"
 #include "video/keyboard.h"
 #include "video/present.h"
+#include "virtualpad.h"
 
 namespace {
 
@@ -550,6 +551,223 @@ TEST_F(DialogRun, YesAndNoAreChosenWithTheButton)
     Run(ContinueDialog);
     EXPECT_EQ(dialogResult, ResultEndGame);
     EXPECT_TRUE(showMainMenu);
+}
+
+// ---------------------------------------------------------------- keys and pads
+
+// The dialogs with the arrow keys and Return, and with a pad plugged in for the test: its
+// d-pad as the arrows, A as Return, B and Start as Escape.
+class DialogSteps : public DialogRun {
+  protected:
+    VirtualPad pad;
+    void SetUp() override
+    {
+        DialogRun::SetUp();
+        OpenPadSubsystem();
+        pad.PlugIn();
+    }
+    void TearDown() override
+    {
+        pad.Unplug();
+        ClosePadSubsystem();
+        DialogRun::TearDown();
+    }
+    // A button pressed at a tick and let go at the next.
+    void Tap(int32_t ticks, SDL_GameControllerButton button)
+    {
+        At(ticks, [this, button] { pad.Button(button, true); });
+        At(ticks + 1, [this, button] { pad.Button(button, false); });
+    }
+    void NoteResult(int32_t ticks, int32_t *result) { At(ticks, [result] { *result = dialogResult; }); }
+};
+
+TEST_F(DialogSteps, ArrowsLightThePauseItemsAndReturnActsOnTheLitOne)
+{
+    musicOn = soundOn = true;
+    int32_t lit[4] = {};
+    Key(30, SDLK_DOWN); // lights "Music", the first item
+    NoteResult(31, &lit[0]);
+    Key(32, SDLK_RETURN); // music off, the dialog stays
+    Key(34, SDLK_DOWN);   // "Sound"
+    Key(36, SDLK_RETURN); // sound off
+    Key(38, SDLK_RIGHT);  // "End Game"
+    NoteResult(39, &lit[1]);
+    Key(40, SDLK_DOWN); // "Controls"
+    Key(42, SDLK_DOWN); // nothing below: it stays; the hidden level skip is never lit
+    NoteResult(43, &lit[2]);
+    Key(44, SDLK_UP);
+    Key(46, SDLK_UP); // "Resume"
+    NoteResult(47, &lit[3]);
+    Key(48, SDLK_RETURN);
+    Run(PauseDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(lit[0], 0);
+    EXPECT_EQ(lit[1], 3);
+    EXPECT_EQ(lit[2], 5);
+    EXPECT_EQ(lit[3], 1);
+    EXPECT_FALSE(musicOn);
+    EXPECT_FALSE(soundOn);
+    EXPECT_EQ(dialogResult, 1) << "Resume";
+    EXPECT_TRUE(FrameUnchanged());
+}
+
+TEST_F(DialogSteps, ThePointerThatMovesTakesTheGlowBackAndAClickActsWhereItPoints)
+{
+    musicOn = soundOn = true;
+    int32_t afterMove = 0;
+    At(25, [] { script::MovePointer(220, 280); }); // resting on "Sound"
+    Key(30, SDLK_UP);                              // from "Sound" up to "Music"
+    ClickAt(35, 220, 280);                         // the click is the pointer's: "Sound"
+    At(40, [] { script::MovePointer(400, 280); }); // onto "End Game"
+    NoteResult(42, &afterMove);
+    At(44, [] { script::MovePointer(400, 250); }); // onto "Resume"
+    Key(46, SDLK_RETURN);
+    Run(PauseDialog);
+    EXPECT_TRUE(musicOn) << "the lit item is not what a click acts on";
+    EXPECT_FALSE(soundOn);
+    EXPECT_EQ(afterMove, 3);
+    EXPECT_EQ(dialogResult, 1) << "Return took the item under the moved pointer";
+}
+
+TEST_F(DialogSteps, APadStepsThroughThePauseAndVideoDialogs)
+{
+    struct Case {
+        const char *name;
+        int kind;
+        std::vector<SDL_GameControllerButton> buttons;
+        int32_t result;
+    } cases[] = {
+        {"B goes back", PauseDialog, {SDL_CONTROLLER_BUTTON_B}, ResultEscape},
+        {"Start goes back", PauseDialog, {SDL_CONTROLLER_BUTTON_START}, ResultEscape},
+        {"d-pad to End Game, A", PauseDialog,
+         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+          SDL_CONTROLLER_BUTTON_A},
+         ResultEndGame},
+        {"A with nothing lit does nothing", PauseDialog,
+         {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_B}, ResultEscape},
+        {"video: down to OK", VideoDialog,
+         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+          SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_A},
+         21},
+    };
+    for (const Case &c : cases) {
+        script::Install();
+        start = RawTicks();
+        gameSetUp = false;
+        for (size_t i = 0; i < c.buttons.size(); i++) Tap(30 + 3 * (int32_t)i, c.buttons[i]);
+        At(100, script::CloseWindow); // an End Game's follow-up would wait on the menu
+        RunDialog(c.kind);
+        EXPECT_EQ(dialogResult, c.result) << c.name;
+        EXPECT_FALSE(script::windowClosed && c.result != ResultEndGame) << c.name;
+    }
+}
+
+TEST_F(DialogSteps, TheContinueOfferByKeysAndPad)
+{
+    // A key, or with key 0 a pad button.
+    struct Press {
+        SDL_Keycode key;
+        SDL_GameControllerButton button;
+    };
+    const auto none = SDL_CONTROLLER_BUTTON_INVALID;
+    struct Case {
+        const char *name;
+        std::vector<Press> presses;
+        int32_t result;
+    } cases[] = {
+        {"keys: Return alone chooses nothing, Escape is Yes", {{SDLK_RETURN, none}, {SDLK_ESCAPE, none}}, ResultContinue},
+        {"pad: d-pad left lights Yes, A", {{0, SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {0, SDL_CONTROLLER_BUTTON_A}}, ResultContinue},
+        {"pad: B is Escape, which is Yes", {{0, SDL_CONTROLLER_BUTTON_B}}, ResultContinue},
+        // Last: the end of the game waits on its game-over picture until the window closes.
+        {"keys: right lights Yes, right again No, Return", {{SDLK_RIGHT, none}, {SDLK_RIGHT, none}, {SDLK_RETURN, none}}, ResultEndGame},
+    };
+    for (const Case &c : cases) {
+        quitRequested = false;
+        SetUpGame(Keyboard, Computer);
+        credits = 2;
+        script::Install();
+        start = RawTicks();
+        for (size_t i = 0; i < c.presses.size(); i++) {
+            int32_t at = 30 + 3 * (int32_t)i;
+            if (c.presses[i].key)
+                Key(at, c.presses[i].key);
+            else
+                Tap(at, c.presses[i].button);
+        }
+        At(150, script::CloseWindow); // long before the countdown ends
+        RunDialog(ContinueDialog);
+        EXPECT_EQ(dialogResult, c.result) << c.name;
+    }
+}
+
+TEST_F(DialogSteps, InTheBindingsAKeyIsAStepUntilABindingWaitsThenItIsTheNewKey)
+{
+    int selectedByReturn = -2, selectedAfterPadA = -2;
+    Key(30, SDLK_DOWN);   // lights "1P Left"
+    Key(32, SDLK_RETURN); // selects it: Return is not taken as its key
+    At(33, [&] { selectedByReturn = SelectedBinding(); });
+    Key(34, SDLK_DOWN);                           // the new key of "1P Left"
+    Key(36, SDLK_RIGHT);                          // a step again: "2P Left"
+    Key(38, SDLK_RETURN);                         // selects "2P Left"
+    Tap(40, SDL_CONTROLLER_BUTTON_DPAD_DOWN);     // a pad's step moves on while it waits: "2P Right"
+    Tap(43, SDL_CONTROLLER_BUTTON_A);             // and chooses it: "2P Right" waits instead
+    At(45, [&] { selectedAfterPadA = SelectedBinding(); });
+    Key(46, SDLK_k);                              // the new key of "2P Right"
+    Tap(48, SDL_CONTROLLER_BUTTON_DPAD_DOWN);     // "2P Drop"
+    Tap(51, SDL_CONTROLLER_BUTTON_DPAD_DOWN);     // "2P Rotate"
+    Tap(54, SDL_CONTROLLER_BUTTON_DPAD_DOWN);     // "Reset"
+    Tap(57, SDL_CONTROLLER_BUTTON_DPAD_LEFT);     // "OK"
+    Tap(60, SDL_CONTROLLER_BUTTON_A);
+    Run(ControlsDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(selectedByReturn, 0);
+    EXPECT_EQ(selectedAfterPadA, 3);
+    EXPECT_EQ(keyBindings[0][KeyLeft], SDLK_DOWN);
+    EXPECT_EQ(keyBindings[1][KeyLeft], SDLK_LEFT) << "left waiting when the pad chose another";
+    EXPECT_EQ(keyBindings[1][KeyRight], SDLK_k);
+    EXPECT_EQ(dialogResult, 16);
+    EXPECT_EQ(SelectedBinding(), -1);
+}
+
+TEST_F(DialogSteps, APadsAConfirmsANameAsReturnDoes)
+{
+    snprintf(nameBuffer, sizeof nameBuffer, "%s", "PADDY");
+    Tap(30, SDL_CONTROLLER_BUTTON_B); // as Escape: the entry stays
+    Tap(33, SDL_CONTROLLER_BUTTON_A);
+    Run(NameDialog);
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(dialogResult, 1);
+    EXPECT_STREQ(nameBuffer, "PADDY");
+}
+
+TEST_F(DialogSteps, APadSpellsANameWithItsDpad)
+{
+    nameBuffer[0] = 0;
+    const struct {
+        SDL_GameControllerButton button;
+        const char *name; // after it
+    } taps[] = {
+        {SDL_CONTROLLER_BUTTON_A, ""}, // an empty name is not taken
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "A"},  // the first turn starts a letter
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "B"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "BA"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "B9"}, // round from A to the last digit
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "BA"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "B"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "BA"},
+    };
+    std::vector<std::string> seen(sizeof taps / sizeof taps[0]);
+    for (size_t i = 0; i < seen.size(); i++) {
+        Tap(30 + 3 * (int32_t)i, taps[i].button);
+        std::string *note = &seen[i];
+        At(32 + 3 * (int32_t)i, [note] { *note = nameBuffer; });
+    }
+    Tap(60, SDL_CONTROLLER_BUTTON_A);
+    Run(NameDialog);
+    for (size_t i = 0; i < seen.size(); i++) EXPECT_EQ(seen[i], taps[i].name) << "after tap " << i;
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(dialogResult, 1);
+    EXPECT_STREQ(nameBuffer, "BA");
 }
 
 // ---------------------------------------------------------------- ControlsDialog

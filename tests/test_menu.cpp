@@ -9,6 +9,8 @@
 #include "match_fixture.h"
 #include "prefs/prefs.h"
 #include "screens/match.h"
+#include "screens/dialog.h"
+#include "screens/dialogs.h"
 #include "screens/menu.h"
 #include "script_input.h"
 #include "shell/clock.h"
@@ -16,6 +18,7 @@
 #include "support.h"
 #include "video/keyboard.h"
 #include "video/present.h"
+#include "virtualpad.h"
 
 namespace {
 
@@ -143,6 +146,15 @@ using script::Button;
 using script::CloseWindow;
 using script::MovePointer;
 
+// The pad of the menu tests that plug one in (PlugInPad, before the menu opens); the
+// fixture pulls it out again.
+VirtualPad menuPad;
+void PlugInPad()
+{
+    OpenPadSubsystem();
+    menuPad.PlugIn();
+}
+
 // On the match fixture, so that a chosen game can be set up and started: boards, their
 // pictures and the play-screen background are there, and the script's clock takes over
 // from the fixture's where it stands.
@@ -169,6 +181,10 @@ class MenuRun : public MatchTest {
         widescreen = savedWide;
         quitRequested = false;
         mouseButtonDown = 0;
+        if (menuPad.PluggedIn()) {
+            menuPad.Unplug();
+            ClosePadSubsystem();
+        }
         MatchTest::TearDown();
     }
     void Open(bool wide, uint32_t pictureColour)
@@ -254,6 +270,81 @@ const ClickCase clickCases[] = {
      {{100, [] { Button(false); }}}, -1},
 };
 
+// Keys and pad buttons, each pressed (and a button let go) three ticks after the one before,
+// from tick 60 on.
+struct Press {
+    SDL_Keycode key;          // or 0 for a pad button
+    SDL_GameControllerButton button;
+};
+Press K(SDL_Keycode key) { return {key, SDL_CONTROLLER_BUTTON_INVALID}; }
+Press P(SDL_GameControllerButton button) { return {0, button}; }
+std::vector<std::pair<int32_t, std::function<void()>>> Presses(std::vector<Press> presses, int32_t from = 60)
+{
+    std::vector<std::pair<int32_t, std::function<void()>>> steps;
+    for (const Press &p : presses) {
+        if (p.key) {
+            steps.push_back({from, [p] { script::PressKey(p.key); }});
+        } else {
+            steps.push_back({from, [p] { menuPad.Button(p.button, true); }});
+            steps.push_back({from + 1, [p] { menuPad.Button(p.button, false); }});
+        }
+        from += 3;
+    }
+    return steps;
+}
+const auto Down = SDL_CONTROLLER_BUTTON_DPAD_DOWN, Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+           PadA = SDL_CONTROLLER_BUTTON_A, PadB = SDL_CONTROLLER_BUTTON_B;
+
+// "Two Player Game" chosen with a pad: its A, once the dialog's box stands open, takes
+// "Same keyboard" there too.
+void TakeSameKeyboardWithThePad()
+{
+    auto opened = std::make_shared<int32_t>(-1);
+    script::OnEverySleep([opened] {
+        if (*opened == -1 && keyCaptureOn) *opened = RawTicks();
+        if (*opened < 0 || RawTicks() - *opened < 25) return;
+        if (*opened == -2) return menuPad.Button(PadA, false);
+        menuPad.Button(PadA, true);
+        *opened = -2;
+    });
+}
+
+// The steps of a case followed by more.
+std::vector<std::pair<int32_t, std::function<void()>>> Then(
+    std::vector<std::pair<int32_t, std::function<void()>>> steps,
+    std::vector<std::pair<int32_t, std::function<void()>>> more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+// The same entries chosen with the arrow keys and Return, and with a pad's d-pad and A.
+const ClickCase stepCases[] = {
+    {"KeysDownTwiceThenReturn", false, nullptr, Presses({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RETURN)}), 1},
+    {"KeypadEnterChoosesToo", false, nullptr, Presses({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_KP_ENTER)}), 1},
+    {"KeysDownTheWidescreenListToQuit", true, nullptr,
+     Presses({K(SDLK_UP), K(SDLK_UP), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN),
+              K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RETURN)}),
+     MenuQuit},
+    {"PadDownFourTimesThenA", false, PlugInPad, Presses({P(Down), P(Down), P(Down), P(Down), P(PadA)}), 3},
+    {"PadAlongTheBottomRowToQuit", false, PlugInPad,
+     Presses({P(Down), P(Down), P(Down), P(Down), P(Down), P(Right), P(PadA)}), MenuQuit},
+    {"PadChoosesTwoPlayersAndSameKeyboard", true, PlugInPad,
+     Then(Presses({P(Down), P(Down), P(Down), P(PadA)}), {{69, TakeSameKeyboardWithThePad}}), 2},
+    // Steps start from the entry under the pointer, and a pointer resting there leaves
+    // the glow to the keys.
+    {"KeysMoveOnFromThePointedEntry", false, nullptr,
+     Then({{55, [] { MovePointer(OnePlayerX, OnePlayerY); }}}, Presses({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RETURN)}, 70)),
+     3},
+    // A pointer that moves takes the glow back: Return chooses what it points at.
+    {"ThePointerWinsWhenItMoves", false, nullptr,
+     Then(Presses({K(SDLK_DOWN), K(SDLK_DOWN)}), {{70, [] { MovePointer(QuitX, QuitY); }}, {80, [] { script::PressKey(SDLK_RETURN); }}}),
+     MenuQuit},
+    // Escape, B and Start go back from nowhere; Return with nothing glowing chooses nothing.
+    {"BackAndChooseWithNothingLit", false, PlugInPad,
+     Presses({K(SDLK_ESCAPE), P(PadB), P(SDL_CONTROLLER_BUTTON_START), K(SDLK_RETURN), P(PadA)}), -1},
+};
+
 class MenuClick : public MenuRun, public testing::WithParamInterface<ClickCase> {};
 
 TEST_P(MenuClick, ChoosesItsEntryWhoseEffectFollows)
@@ -286,6 +377,27 @@ TEST_P(MenuClick, ChoosesItsEntryWhoseEffectFollows)
 
 INSTANTIATE_TEST_SUITE_P(Scripts, MenuClick, testing::ValuesIn(clickCases),
                          [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, MenuClick, testing::ValuesIn(stepCases),
+                         [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MenuRun, APadOpensControlsAndStepsToOK)
+{
+    Open(false, 0x808080);
+    PlugInPad();
+    RestoreDefaultKeyBindings();
+    // High Scores, then Controls to its left; in the dialog (open well before tick 230)
+    // the first step lights "1P Left", four more lead down to OK.
+    for (const auto &step : Presses({P(Down), P(Down), P(Down), P(Down), P(Down),
+                                     P(SDL_CONTROLLER_BUTTON_DPAD_LEFT), P(PadA)}))
+        At(step.first, step.second);
+    for (const auto &step : Presses({P(Down), P(Down), P(Down), P(Down), P(Down), P(PadA)}, 230))
+        At(step.first, step.second);
+    At(500, CloseWindow);
+    ShowMainMenu();
+    EXPECT_EQ(dialogResult, 16) << "OK closed the bindings";
+    EXPECT_EQ(SelectedBinding(), -1);
+    EXPECT_TRUE(script::windowClosed) << "the menu came back and waited for a choice";
+}
 
 TEST_F(MenuRun, ThePointedEntryGlowsToFullBrightnessAndTheOthersRest)
 {

@@ -50,7 +50,13 @@ void VirtualPad::Axis(SDL_GameControllerAxis axis, int value)
     Report();
 }
 
-void OpenPadSubsystem(void) { InitGamepads(); }
+void OpenPadSubsystem(void)
+{
+    // SDL drops pad events while a window exists without the keyboard focus, as the test
+    // windows on the dummy driver do; the game's window has the focus when played.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    InitGamepads();
+}
 
 void ClosePadSubsystem(void)
 {

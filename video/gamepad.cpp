@@ -49,7 +49,7 @@ static int FreeSlot(void)
 }
 
 // Closes the pads that went away and gives free places to new ones, in SDL's order.
-static void RefreshPads(void)
+void RefreshPads(void)
 {
     if (!padsChanged) return;
     padsChanged = false;

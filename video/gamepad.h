@@ -8,6 +8,10 @@ union SDL_Event;
 void InitGamepads(void);
 // EventFilter hands over the controller events: plugged in, unplugged, button pressed.
 void GamepadEvent(const SDL_Event *event);
+// Opens the pads plugged in and closes those pulled out since the last call. SDL reports
+// the buttons of open pads only, so DrainEvents and IdleAndPump call it after every
+// pump: a pad plugged in while a menu waits works there at once.
+void RefreshPads(void);
 
 // Pad 0 steers the left board, pad 1 the right one: the first pad plugged in takes
 // the first free place, and keeps it while it stays plugged in.
