@@ -7,6 +7,7 @@
 #include "prefs/prefs.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
+#include "video/gamepad.h"
 #include "video/keyboard.h"
 #include "video/present.h"
 
@@ -200,12 +201,13 @@ void DrawCreditsText(SDL_Surface *work, int scroll)
 
 // Paces a screen's frames on the raw tick, pumping events; a late frame re-bases the
 // schedule on now. True as soon as a click comes or the window is closed.
-static bool WaitForFrame(int32_t *next, int step, uint32_t *presses)
+static bool WaitForFrame(int32_t *next, int step, uint32_t *presses, uint32_t padPresses)
 {
     *next += step;
     if ((uint32_t)RawTicks() >= (uint32_t)*next) *next = RawTicks();
     for (;;) {
-        if (quitRequested || MouseClicked(presses)) return true;
+        // A pad has no pointer: any of its buttons pressed since the screen began counts.
+        if (quitRequested || MouseClicked(presses) || padPressCount != padPresses) return true;
         if ((uint32_t)RawTicks() >= (uint32_t)*next) return false;
         IdleAndPump();
     }
@@ -227,7 +229,7 @@ static void RunEndingPage(int page, SDL_Surface *picture, const EndingLayout *la
     PresentFrame();
     FadeIn();
     int32_t next = RawTicks();
-    uint32_t presses = mousePressCount;
+    uint32_t presses = mousePressCount, padPresses = padPressCount;
     for (int n = 0; n < EndingFrames; n++) {
         ShowPageWindow(picture, row);
         SDLU_AcquireSurface(FrameSurface);
@@ -235,7 +237,7 @@ static void RunEndingPage(int page, SDL_Surface *picture, const EndingLayout *la
         SDLU_ReleaseSurface(FrameSurface);
         PresentFrame();
         row += p.panDown ? 1 : -1;
-        if (WaitForFrame(&next, EndingStep, &presses)) break;
+        if (WaitForFrame(&next, EndingStep, &presses, padPresses)) break;
     }
     FadeOut();
 }
@@ -257,13 +259,13 @@ void RunEnding(void)
 static void ScrollCredits(SDL_Surface *backdrop, SDL_Surface *work, const SDL_Rect *band)
 {
     int32_t next = RawTicks();
-    uint32_t presses = mousePressCount;
+    uint32_t presses = mousePressCount, padPresses = padPressCount;
     for (int frame = 0; frame < CreditsFrames; frame++) {
         BlitSurface(backdrop, nullptr, work, nullptr);
         DrawCreditsText(work, CreditsStartRow - frame);
         BlitToFrame(work, nullptr, band);
         PresentFrame();
-        if (WaitForFrame(&next, CreditsStep, &presses)) return;
+        if (WaitForFrame(&next, CreditsStep, &presses, padPresses)) return;
     }
     while (!quitRequested && !AnyKeyHeld() && !MouseClicked(&presses)) {
         PresentFrame();

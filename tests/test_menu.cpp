@@ -380,6 +380,26 @@ INSTANTIATE_TEST_SUITE_P(Scripts, MenuClick, testing::ValuesIn(clickCases),
 INSTANTIATE_TEST_SUITE_P(Steps, MenuClick, testing::ValuesIn(stepCases),
                          [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
 
+TEST_F(MenuRun, APadRollsTheCreditsAndItsPressBringsTheMenuBack)
+{
+    const uint32_t creditsColour = 0x305070;
+    WriteSolidPicture(folder, 301, 640, 480, creditsColour);
+    Open(false, 0x808080);
+    PlugInPad();
+    bool creditsShown = false, menuBack = false;
+    // "Credits" sits above "Tutorial Mode": the first step lights the first entry.
+    for (const auto &step : Presses({P(SDL_CONTROLLER_BUTTON_DPAD_UP), P(SDL_CONTROLLER_BUTTON_DPAD_UP), P(PadA)}))
+        At(step.first, step.second);
+    At(250, [&] { creditsShown = FrameRGB(500, 200) == creditsColour; });
+    for (const auto &step : Presses({P(SDL_CONTROLLER_BUTTON_X)}, 260)) At(step.first, step.second);
+    At(400, [&] { menuBack = FrameRGB(320, 140) == 0x808080u; });
+    At(500, CloseWindow);
+    ShowMainMenu();
+    EXPECT_TRUE(creditsShown);
+    EXPECT_TRUE(menuBack) << "a pad's press ended the credits, as a click does";
+    EXPECT_TRUE(script::windowClosed);
+}
+
 TEST_F(MenuRun, APadOpensControlsAndStepsToOK)
 {
     Open(false, 0x808080);

@@ -17,6 +17,7 @@ static SDL_GameController *pads[PadCount]; // null where no pad sits
 static bool padsChanged = true;            // a pad came or went since the last look
 static bool stickHeld[PadCount][3];        // Left, Right, Drop by the left stick
 static uint32_t latchedButtons[PadCount];  // bits of SDL buttons play does not see yet
+uint32_t padPressCount;
 
 void InitGamepads(void)
 {
@@ -94,6 +95,7 @@ void GamepadEvent(const SDL_Event *event)
     case SDL_CONTROLLERBUTTONDOWN: {
         int slot = SlotOfInstance(event->cbutton.which);
         int step = StepOfButton(event->cbutton.button);
+        if (slot >= 0) padPressCount++;
         if (slot >= 0 && step != StepNone) QueueMenuStep(step, slot, event->cbutton.button);
         break;
     }

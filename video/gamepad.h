@@ -1,7 +1,12 @@
 // gamepad.h -- up to two game controllers: plugging in and out, their share of the held-key counters, Start, and menu steps.
 #pragma once
+#include <cstdint>
 
 union SDL_Event;
+
+// Button presses of the two pads since start-up: the screens that a click ends (the
+// credits, the ending) also end on a pad's press after they began.
+extern uint32_t padPressCount;
 
 // Start-up, after SDL_Init: SDL's game-controller subsystem with its mapping database
 // (and SDL_GAMECONTROLLERCONFIG). Without it there are simply no pads.
