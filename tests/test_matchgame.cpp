@@ -18,6 +18,7 @@
 #include "support.h"
 #include "video/keyboard.h"
 #include "video/present.h"
+#include "virtualpad.h"
 
 namespace {
 
@@ -237,6 +238,48 @@ TEST_F(PauseTest, EscapeHidesTheBoardsThenThePauseDialogOpensAndNoHeldKeyReaches
     EXPECT_EQ(BoardArea(1), BackgroundColour);
     Pass();
     EXPECT_EQ(players[0].pairColumn, column) << "the left key never reached the game";
+}
+
+TEST_F(PauseTest, APadsStartPausesAsEscapeDoesAndNoHeldButtonReachesTheGame)
+{
+    OpenPadSubsystem();
+    VirtualPad pad;
+    pad.PlugIn();
+    SetUpGame(Keyboard, Computer);
+    StartRound(false);
+    for (int k = 0; k < 20; k++) Pass();
+    ASSERT_EQ(players[0].mode, PairFalling);
+    int rotation = players[0].pairRotation;
+    int32_t rawBefore = RawTicks();
+    bool openWhileHeld = true, openAfterRelease = false;
+    // Start is let go 10 ticks in; 40 ticks later the player holds A (rotate) and presses
+    // Start again, which closes the dialog; A is let go 70 ticks after that, Start
+    // another 280 ticks later.
+    script::At(rawBefore + 10, [&] {
+        openWhileHeld = keyCaptureOn;
+        pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+    });
+    script::At(rawBefore + 50, [&] {
+        openAfterRelease = keyCaptureOn;
+        pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+        pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+    });
+    script::At(rawBefore + 120, [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, false); });
+    script::At(rawBefore + 400, [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, false); });
+    pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+    Pass();
+    EXPECT_FALSE(openWhileHeld) << "the dialog waits for Start to be let go";
+    EXPECT_TRUE(openAfterRelease);
+    EXPECT_EQ(dialogResult, ResultEscape);
+    EXPECT_GE(RawTicks() - rawBefore, 400) << "the buttons held as the dialog closed were waited out";
+    int32_t afterPause = RawTicks();
+    Pass();
+    Pass();
+    EXPECT_FALSE(GameClockPaused());
+    EXPECT_LT(RawTicks() - afterPause, 10) << "no second pause";
+    EXPECT_EQ(players[0].pairRotation, rotation) << "the A never reached the game";
+    pad.Unplug();
+    ClosePadSubsystem();
 }
 
 TEST_F(PauseTest, NothingPausesBeforeAGameIsSetUp)
