@@ -506,6 +506,8 @@ static void SpellWithPad(int32_t key)
 static bool NameInput(int32_t *result, char typed, int32_t key)
 {
     if (DialogKeyFromPad() && key != SDLK_RETURN) {
+        // A character typed on the keyboard in the same frame comes first.
+        EditTypedText(nameBuffer, sizeof nameBuffer, typed, 0, nullptr);
         SpellWithPad(key);
         return false;
     }

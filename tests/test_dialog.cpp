@@ -770,6 +770,19 @@ TEST_F(DialogSteps, APadSpellsANameWithItsDpad)
     EXPECT_STREQ(nameBuffer, "BA");
 }
 
+TEST_F(DialogSteps, ACharacterTypedInTheFrameOfAPadsStepComesFirst)
+{
+    nameBuffer[0] = 0;
+    At(30, [this] {
+        script::TypeText("Q");
+        pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    });
+    At(31, [this] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false); });
+    Key(40, SDLK_RETURN);
+    Run(NameDialog);
+    EXPECT_STREQ(nameBuffer, "QA");
+}
+
 // ---------------------------------------------------------------- ControlsDialog
 
 TEST_F(DialogRun, ABindingTakesTheNextKeyPressed)
