@@ -19,11 +19,7 @@ click_item() {
 
 # text_spread: the brightness spread at screen resolution where "Crisp upscaling" reaches
 # past the end of "Video" (frame columns 270 to 310, rows 302 to 316), in the last shot.
-text_spread() {
-    set -- "$(screen_point 270 302 "$WIDE")" "$(screen_point 310 316 "$WIDE")"
-    convert "$T/screen.png" -crop "$((${2% *} - ${1% *}))x$((${2#* } - ${1#* }))+${1% *}+${1#* }" \
-        +repage -colorspace Gray -format '%[fx:int(255*standard_deviation)]' info:
-}
+text_spread() { screen_spread 270 302 310 316; }
 video_dialog_shown() { shot 0 60 640 420 && [ "$(text_spread)" -gt $((PAUSE_SPREAD + 10)) ]; }
 
 xdotool keydown Escape

@@ -62,9 +62,7 @@ pause_box_shown() {
         [ "$(row_brightest 300 540 124)" -gt 60 ]
 }
 wait_until 60 pause_box_shown || fail "the pause dialog did not open"
-set -- "$(screen_point 440 242 "$WIDE")" "$(screen_point 470 256 "$WIDE")"
-TAIL=$(convert "$T/screen.png" -crop "$((${2% *} - ${1% *}))x$((${2#* } - ${1#* }))+${1% *}+${1#* }" \
-    +repage -colorspace Gray -format '%[fx:int(255*standard_deviation)]' info:)
+TAIL=$(screen_spread 440 242 470 256)
 echo "past the end of \"Resume\": brightness spread $TAIL"
 [ "$TAIL" -gt 12 ] || fail "the pause dialog does not offer \"Skip Tutorial\""
 
