@@ -34,8 +34,8 @@ wait_until 60 video_dialog_shown || fail "the video dialog did not open"
 click_item 230 280 # Widescreen, applied at once: the frame is shown whole, 4:3
 WIDE=0
 wait_for_dialog 120
-click_item 230 340 # OK
-wait_for_dialog 120 gone
+# OK leads back to the pause dialog, which a closed window ends at once.
+click_item 230 340
 
 close_and_expect_exit
 SIZE=$(wc -c <"$(prefs_file)")
