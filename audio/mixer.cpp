@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "video/window.h"
+
 enum { MaxVoices = 8, ChunkValues = 512, RingMask = 511 };
 
 static SDL_mutex *lock;             // the voice table and every listed voice's mixing fields
@@ -22,7 +24,7 @@ static SDL_AudioDeviceID device;
     char text[256];
     snprintf(text, sizeof text, "%s:%d: %s", operation, line, message);
     fprintf(stderr, "%s\n", text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "cmixer", text, nullptr);
+    ShowErrorBox("cmixer", text);
     abort();
 }
 

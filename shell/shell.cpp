@@ -27,6 +27,7 @@
 #include "video/gamepad.h"
 #include "video/keyboard.h"
 #include "video/present.h"
+#include "video/window.h"
 
 bool quitRequested;
 bool showMainMenu = true;
@@ -46,7 +47,7 @@ void DoNothingHook(void) {}
              "message:\n    %s",
              message);
     fprintf(stderr, "%s\n", text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Fizzbane", text, nullptr);
+    ShowErrorBox("Fizzbane", text);
     abort();
 }
 

@@ -1,6 +1,8 @@
 // test_window.cpp -- opening the game window: full screen from the start, the way of presenting,
 // asking again for full screen.
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support.h"
 #include "video/present.h"
@@ -129,4 +131,26 @@ TEST(GameWindow, FullScreenIsAskedAgainAFewTimesHalfASecondApart)
     for (const Case &c : cases)
         EXPECT_EQ(FullScreenNeedsAsking(c.on, c.w, c.h, 1280, 1024, c.asked, c.ticks), c.ask)
             << c.w << "x" << c.h << " asked " << c.asked << " ticks " << c.ticks;
+}
+
+// A headless run shows no box. SDL's own boxes, its fallback without a desktop window,
+// fork a child that starts zenity; a stand-in zenity first on the PATH tells whether one
+// was started.
+TEST(ErrorBox, AHeadlessRunStartsNoBoxProgram)
+{
+    std::string folder = ScratchPattern("boxprogram");
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::string started = folder + "/started", script = folder + "/zenity";
+    FILE *file = fopen(script.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fprintf(file, "#!/bin/sh\n: >'%s'\n", started.c_str());
+    fclose(file);
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    const char *path = getenv("PATH");
+    std::string oldPath = path ? path : "";
+    setenv("PATH", (folder + ":" + oldPath).c_str(), 1);
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
+    ShowErrorBox("Fizzbane", "a fatal message");
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_FALSE(std::filesystem::exists(started));
 }

@@ -28,6 +28,16 @@ bool SoftwareOpenGLName(const char *renderer)
     return false;
 }
 
+void ShowErrorBox(const char *title, const char *text)
+{
+    // Without a desktop window SDL falls back on boxes of its own that fork a child and
+    // start zenity: in a process whose audio thread holds a lock at that moment, the
+    // child can hang, and the program with it.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver && (strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0)) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
 // A hidden window with an OpenGL context, just to read the renderer's name. OpenGL stays
 // loaded for the renderer when it is drawn on a graphics card.
 static bool OpenGLOnGraphicsCard(void)

@@ -23,6 +23,10 @@ void CloseGameWindow(void);
 // The video dialog: desktop full screen, or a window of the size OpenGameWindow was given.
 void SetFullscreen(bool on);
 
+// The fatal-error paths, just before they abort: the text in a box with the title. Not
+// under the headless drivers (dummy, offscreen), where no one can see a box.
+void ShowErrorBox(const char *title, const char *text);
+
 // The way OpenGameWindow takes for ChooseTheWay, from SDL's first render driver: the
 // window surface for SDL's software renderer and for OpenGL drawn in software.
 PresentPath ChoosePresentPath(bool *openGL);
