@@ -22,10 +22,7 @@ click_item() {
 text_spread() { screen_spread 270 302 310 316; }
 video_dialog_shown() { shot 0 60 640 420 && [ "$(text_spread)" -gt $((PAUSE_SPREAD + 10)) ]; }
 
-xdotool keydown Escape
-sleep 0.3
-xdotool keyup Escape
-wait_for_dialog 120
+open_pause_dialog
 PAUSE_SPREAD=$(text_spread)
 click_item 230 250 # Music
 click_item 230 280 # Sound
