@@ -86,8 +86,28 @@ void BM_GradientWash(benchmark::State &state)
     for (auto _ : state) GradientWash(s.a, s.dest, &r, &r, &c, 160);
 }
 
+// The menu's erase of one candy, and its copy of a margin's changed area to the frame;
+// neither starts on 16 bytes.
+void BM_FillBlackCandy(benchmark::State &state)
+{
+    Scene s;
+    MRect r = {100, 13, 124, 37};
+    for (auto _ : state) SDLU_FillBlack(s.dest, &r);
+    benchmark::DoNotOptimize(s.dest->pixels);
+}
+
+void BM_BlitMarginArea(benchmark::State &state)
+{
+    Scene s;
+    SDL_Rect r = {13, 40, 100, 400};
+    for (auto _ : state) BlitSurface(s.a, &r, s.dest, &r);
+    benchmark::DoNotOptimize(s.dest->pixels);
+}
+
 } // namespace
 
+BENCHMARK(BM_FillBlackCandy);
+BENCHMARK(BM_BlitMarginArea);
 BENCHMARK(BM_CopyThroughMask)->Arg(24)->Arg(0);
 BENCHMARK(BM_TintThroughMask)->Arg(24)->Arg(0);
 BENCHMARK(BM_TintRect)->Arg(24)->Arg(0);

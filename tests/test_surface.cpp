@@ -1,5 +1,7 @@
 // test_surface.cpp -- rectangle arithmetic, surface creation and the acquire stack.
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "support.h"
 #include "video/surface.h"
@@ -86,6 +88,92 @@ TEST(Surfaces, NewSurfacesReadWhiteAtBothDepths)
         EXPECT_EQ(rgb[1], 255);
         EXPECT_EQ(rgb[2], 255);
         SDL_FreeSurface(s);
+    }
+}
+
+// Our copies and fills take SDL's place on the menu's hot path: on any rectangles, clips
+// and surfaces they must leave exactly the pixels SDL's blit and fill leave.
+class SurfaceCopies : public testing::Test {
+  protected:
+    std::mt19937 random{20261214};
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    SDL_Rect AnyRect() { return {Between(-20, 60), Between(-20, 50), Between(-5, 80), Between(-5, 60)}; }
+    SDL_Surface *Patterned(int depth, int w, int h, uint32_t seed)
+    {
+        SDL_Rect r = {0, 0, w, h};
+        SDL_Surface *s = SDLU_InitSurface(&r, depth);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w * s->format->BytesPerPixel; x++)
+                ((uint8_t *)s->pixels)[y * s->pitch + x] = (uint8_t)(x * 7 + y * 13 + seed);
+        return s;
+    }
+    // A copy of `s` with its pixels and clip rectangle.
+    SDL_Surface *Twin(SDL_Surface *s)
+    {
+        SDL_Surface *t = SDL_ConvertSurface(s, s->format, 0);
+        SDL_SetClipRect(t, &s->clip_rect);
+        return t;
+    }
+    static bool SamePixels(SDL_Surface *a, SDL_Surface *b)
+    {
+        for (int y = 0; y < a->h; y++)
+            if (memcmp((uint8_t *)a->pixels + y * a->pitch, (uint8_t *)b->pixels + y * b->pitch,
+                       (size_t)a->w * a->format->BytesPerPixel) != 0)
+                return false;
+        return true;
+    }
+    void MaybeClip(SDL_Surface *s)
+    {
+        SDL_Rect clip = AnyRect();
+        SDL_SetClipRect(s, Between(0, 3) ? &clip : nullptr);
+    }
+};
+
+TEST_F(SurfaceCopies, BlitLeavesWhatSDLsBlitLeaves)
+{
+    SDL_Surface *source = Patterned(32, 48, 40, 1);
+    SDL_Surface *keyed = Patterned(32, 48, 40, 2);
+    SDL_SetColorKey(keyed, SDL_TRUE, *(uint32_t *)keyed->pixels); // SDL's own way
+    for (int i = 0; i < 2000; i++) {
+        SCOPED_TRACE(i);
+        SDL_Surface *from = i % 5 ? source : keyed;
+        SDL_Surface *ours = Patterned(32, 56, 44, 3);
+        MaybeClip(ours);
+        SDL_Surface *sdls = Twin(ours);
+        SDL_Rect sourceRect = AnyRect(), destRect = AnyRect();
+        const SDL_Rect *sr = Between(0, 4) ? &sourceRect : nullptr;
+        const SDL_Rect *dr = Between(0, 4) ? &destRect : nullptr;
+        BlitSurface(from, sr, ours, dr);
+        SDL_Rect d = destRect;
+        SDL_BlitSurface(from, sr, sdls, dr ? &d : nullptr);
+        ASSERT_TRUE(SamePixels(ours, sdls))
+            << "source " << (sr ? sr->x : -1) << "," << (sr ? sr->y : -1) << " " << sourceRect.w << "x"
+            << sourceRect.h << " to " << (dr ? dr->x : -1) << "," << (dr ? dr->y : -1);
+        SDL_FreeSurface(ours);
+        SDL_FreeSurface(sdls);
+    }
+    SDL_FreeSurface(source);
+    SDL_FreeSurface(keyed);
+}
+
+TEST_F(SurfaceCopies, FillBlackLeavesWhatSDLsFillLeaves)
+{
+    for (int i = 0; i < 1000; i++) {
+        SCOPED_TRACE(i);
+        SDL_Surface *ours = Patterned(i % 2 ? 32 : 8, 56, 44, 4);
+        MaybeClip(ours);
+        SDL_Surface *sdls = Twin(ours);
+        SDL_Rect rect = AnyRect();
+        bool whole = Between(0, 4) == 0;
+        MRect m;
+        SDLU_FillBlack(ours, whole ? nullptr : MRectFromSDLRect(&rect, &m));
+        SDL_FillRect(sdls, whole ? nullptr : &rect, 0);
+        ASSERT_TRUE(SamePixels(ours, sdls))
+            << (whole ? "whole surface" : "rect ") << rect.x << "," << rect.y << " " << rect.w << "x" << rect.h
+            << " clip " << ours->clip_rect.x << "," << ours->clip_rect.y << " " << ours->clip_rect.w << "x"
+            << ours->clip_rect.h;
+        SDL_FreeSurface(ours);
+        SDL_FreeSurface(sdls);
     }
 }
 

@@ -1,6 +1,8 @@
 // surface.cpp -- 16-bit rectangles and points, 8- and 32-bit surfaces, the acquire stack.
 #include "video/surface.h"
 
+#include <cstring>
+
 #include "shell/shell.h"
 #include "video/present.h"
 
@@ -149,9 +151,60 @@ void BlitToFrame(SDL_Surface *source, const SDL_Rect *sourceRect, const SDL_Rect
     BlitSurface(source, sourceRect, FrameSurface, destRect);
 }
 
+// SDL's own copy and fill cost most of a microsecond a row when a row does not start on
+// 16 bytes, however short it is (measured: a 100x400 copy 35 times slower than memcpy, a
+// candy's 24x24 fill 16 us), and the menu copies and erases a thousand areas a second.
+// Copies between surfaces of one 32-bit format, with no key, blending or modulation, are
+// therefore plain row copies, clipped exactly as SDL clips them.
+static bool PlainCopy(SDL_Surface *source, SDL_Surface *dest)
+{
+    SDL_BlendMode mode;
+    Uint8 alpha, r, g, b;
+    if (source == dest || source->format->format != dest->format->format) return false;
+    if (source->format->BytesPerPixel != 4 || source->format->palette) return false;
+    // SDL refuses a blit between locked surfaces; that stays its answer.
+    if (SDL_MUSTLOCK(source) || SDL_MUSTLOCK(dest) || source->locked || dest->locked) return false;
+    if (!source->pixels || !dest->pixels) return false;
+    if (SDL_HasColorKey(source)) return false;
+    if (SDL_GetSurfaceBlendMode(source, &mode) != 0 || mode != SDL_BLENDMODE_NONE) return false;
+    if (SDL_GetSurfaceAlphaMod(source, &alpha) != 0 || alpha != 255) return false;
+    return SDL_GetSurfaceColorMod(source, &r, &g, &b) == 0 && r == 255 && g == 255 && b == 255;
+}
+
+// SDL_UpperBlit's clipping: the source rectangle to the source surface (moving the
+// destination with it), then the destination to its clip rectangle; the destination's own
+// width and height are ignored.
+static void CopyRows(SDL_Surface *source, const SDL_Rect *sourceRect, SDL_Surface *dest,
+                     const SDL_Rect *destRect)
+{
+    SDL_Rect from = sourceRect ? *sourceRect : SDL_Rect{0, 0, source->w, source->h};
+    SDL_Point to = destRect ? SDL_Point{destRect->x, destRect->y} : SDL_Point{0, 0};
+    if (from.x < 0) from.w += from.x, to.x -= from.x, from.x = 0;
+    if (from.y < 0) from.h += from.y, to.y -= from.y, from.y = 0;
+    if (from.w > source->w - from.x) from.w = source->w - from.x;
+    if (from.h > source->h - from.y) from.h = source->h - from.y;
+    const SDL_Rect &clip = dest->clip_rect;
+    int d = clip.x - to.x;
+    if (d > 0) from.w -= d, to.x += d, from.x += d;
+    d = to.x + from.w - clip.x - clip.w;
+    if (d > 0) from.w -= d;
+    d = clip.y - to.y;
+    if (d > 0) from.h -= d, to.y += d, from.y += d;
+    d = to.y + from.h - clip.y - clip.h;
+    if (d > 0) from.h -= d;
+    for (int y = 0; y < from.h && from.w > 0; y++)
+        memcpy((Uint8 *)dest->pixels + (size_t)(to.y + y) * dest->pitch + (size_t)to.x * 4,
+               (const Uint8 *)source->pixels + (size_t)(from.y + y) * source->pitch + (size_t)from.x * 4,
+               (size_t)from.w * 4);
+}
+
 void BlitSurface(SDL_Surface *source, const SDL_Rect *sourceRect, SDL_Surface *dest,
                  const SDL_Rect *destRect)
 {
+    if (source && dest && PlainCopy(source, dest)) {
+        CopyRows(source, sourceRect, dest, destRect);
+        return;
+    }
     // SDL may change the destination rectangle it is given; ours stay untouched.
     SDL_Rect d;
     SDL_Rect *dp = nullptr;
@@ -164,8 +217,15 @@ void BlitSurface(SDL_Surface *source, const SDL_Rect *sourceRect, SDL_Surface *d
 
 void SDLU_FillBlack(SDL_Surface *surface, const MRect *r)
 {
-    SDL_Rect rect;
-    SDL_FillRect(surface, r ? SDLRectFromMRect(r, &rect) : nullptr, 0);
+    SDL_Rect area = surface->clip_rect, rect;
+    if (r && !SDL_IntersectRect(SDLRectFromMRect(r, &rect), &surface->clip_rect, &area)) return;
+    if (SDL_RectEmpty(&area) || !surface->pixels) return;
+    int bytes = surface->format->BytesPerPixel;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int y = area.y; y < area.y + area.h; y++)
+        memset((Uint8 *)surface->pixels + (size_t)y * surface->pitch + (size_t)area.x * bytes, 0,
+               (size_t)area.w * bytes);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 void SDLU_SetClip(SDL_Surface *surface, const SDL_Rect *clip) { SDL_SetClipRect(surface, clip); }
