@@ -23,6 +23,7 @@
 #include "screens/tutorial.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
+#include "video/changes.h"
 #include "video/keyboard.h"
 #include "video/present.h"
 
@@ -399,6 +400,8 @@ static void GlowEntries(int glowing)
     }
 }
 
+// Only the changed areas reach the frame, so only they need comparing before the
+// present: the whole frame's comparison was an eighth of the menu's processor time.
 static void CopyChangesToFrame(void)
 {
     if (repaintWhole) {
@@ -406,12 +409,15 @@ static void CopyChangesToFrame(void)
         repaintWhole = false;
         return;
     }
+    SDL_Rect copied[3];
+    int count = 0;
     for (const MRect &area : changedArea) {
         if (AreaEmpty(&area)) continue;
-        SDL_Rect r;
+        SDL_Rect &r = copied[count++];
         SDLRectFromMRect(&area, &r);
         BlitToFrame(menuSurface, &r, &r);
     }
+    LimitNextFrameChanges(copied, count);
 }
 
 // The steps of the arrow keys and the pads since the last frame move the glow; Return or

@@ -246,6 +246,36 @@ TEST_F(ChangesTest, ChangesOutsideTheAreaAreNotReportedAndRectanglesStayInside)
     EXPECT_EQ(Covered(210, 59, count), 1);
 }
 
+// The menu names where it drew: one collection looks only there, and a change elsewhere
+// waits for the next one.
+TEST_F(ChangesTest, ALimitedCollectionLooksOnlyInItsAreasAndOnlyOnce)
+{
+    SDL_Rect margins[2] = {{0, 0, 100, 480}, {540, 0, 100, 480}};
+    SetPixel32(frame, 50, 200, 0x123456);
+    SetPixel32(frame, 320, 200, 0x654321);
+    LimitNextFrameChanges(margins, 2);
+    int count = CollectFrameChanges(frame, wholeFrame, changes);
+    EXPECT_EQ(Covered(50, 200, count), 1);
+    EXPECT_EQ(Covered(320, 200, count), 0);
+    for (int i = 0; i < count; i++) EXPECT_LE(changes[i].x + changes[i].w, 100) << "runs stay in their area";
+    count = CollectFrameChanges(frame, wholeFrame, changes);
+    EXPECT_EQ(Covered(320, 200, count), 1);
+    EXPECT_EQ(Covered(50, 200, count), 0);
+}
+
+TEST_F(ChangesTest, NoAreasMeanNothingDrawnAndAfterForgettingTheLimitIsIgnored)
+{
+    SetPixel32(frame, 320, 200, 0x654321);
+    LimitNextFrameChanges(nullptr, 0);
+    EXPECT_EQ(CollectFrameChanges(frame, wholeFrame, changes), 0);
+    SDL_Rect corner = {0, 0, 16, 8};
+    LimitNextFrameChanges(&corner, 1);
+    ForgetShownFrame();
+    ASSERT_EQ(CollectFrameChanges(frame, wholeFrame, changes), 1);
+    EXPECT_EQ(changes[0].w, 640);
+    EXPECT_EQ(changes[0].h, 480);
+}
+
 TEST_F(ChangesTest, ScatteredChangesPastTheTableBecomeTheWholeArea)
 {
     // One changed pixel in every other tile of every tile row: 300 separate runs.

@@ -17,8 +17,16 @@ enum {
 
 static uint32_t shownFrame[FrameWidth * FrameHeight]; // the frame as last shown
 static bool shownValid;                               // shownFrame can be compared with
+static SDL_Rect limits[MaxFrameLimits];               // where the next collection looks
+static int limitCount = -1;                           // their number; -1 looks everywhere
 
 void ForgetShownFrame(void) { shownValid = false; }
+
+void LimitNextFrameChanges(const SDL_Rect *areas, int count)
+{
+    limitCount = count < MaxFrameLimits ? count : MaxFrameLimits;
+    for (int i = 0; i < limitCount; i++) limits[i] = areas[i];
+}
 
 static const uint32_t *FrameRow(const SDL_Surface *frame, int y)
 {
@@ -75,14 +83,9 @@ static int AddRun(SDL_Rect *changes, int count, const SDL_Rect &run)
     return count + 1;
 }
 
-int CollectFrameChanges(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect *changes)
+// Adds the changed runs of tiles within `area` to the `count` already collected.
+static int CollectIn(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect *changes, int count)
 {
-    if (!shownValid) {
-        KeepWholeArea(frame, area);
-        changes[0] = area;
-        return 1;
-    }
-    int count = 0;
     for (int tileRow = area.y / TileHeight; tileRow * TileHeight < area.y + area.h; tileRow++) {
         bool dirty[TileColumns] = {};
         int top = tileRow * TileHeight, bottom = top + TileHeight;
@@ -96,6 +99,24 @@ int CollectFrameChanges(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect
             count = AddRun(changes, count, run);
             c = end;
         }
+    }
+    return count;
+}
+
+int CollectFrameChanges(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect *changes)
+{
+    int limited = limitCount;
+    limitCount = -1;
+    if (!shownValid) {
+        KeepWholeArea(frame, area);
+        changes[0] = area;
+        return 1;
+    }
+    int count = 0;
+    if (limited < 0) count = CollectIn(frame, area, changes, 0);
+    for (int i = 0; i < limited; i++) {
+        SDL_Rect part;
+        if (SDL_IntersectRect(&limits[i], &area, &part)) count = CollectIn(frame, part, changes, count);
     }
     if (count > MaxFrameChanges) {
         // Runs past the table were not kept: the whole area covers them.
