@@ -409,7 +409,7 @@ static void CopyChangesToFrame(void)
         repaintWhole = false;
         return;
     }
-    SDL_Rect copied[3];
+    SDL_Rect copied[sizeof changedArea / sizeof changedArea[0]];
     int count = 0;
     for (const MRect &area : changedArea) {
         if (AreaEmpty(&area)) continue;

@@ -138,6 +138,7 @@ TEST(GameWindow, FullScreenIsAskedAgainAFewTimesHalfASecondApart)
 // was started.
 TEST(ErrorBox, AHeadlessRunStartsNoBoxProgram)
 {
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
     std::string folder = ScratchPattern("boxprogram");
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     std::string started = folder + "/started", script = folder + "/zenity";
@@ -149,7 +150,6 @@ TEST(ErrorBox, AHeadlessRunStartsNoBoxProgram)
     const char *path = getenv("PATH");
     std::string oldPath = path ? path : "";
     setenv("PATH", (folder + ":" + oldPath).c_str(), 1);
-    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
     ShowErrorBox("Fizzbane", "a fatal message");
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_FALSE(std::filesystem::exists(started));

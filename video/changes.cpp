@@ -24,7 +24,8 @@ void ForgetShownFrame(void) { shownValid = false; }
 
 void LimitNextFrameChanges(const SDL_Rect *areas, int count)
 {
-    limitCount = count < MaxFrameLimits ? count : MaxFrameLimits;
+    // Dropping areas past the table would hide their changes: then look everywhere.
+    limitCount = count <= MaxFrameLimits ? count : -1;
     for (int i = 0; i < limitCount; i++) limits[i] = areas[i];
 }
 

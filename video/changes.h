@@ -11,8 +11,9 @@ enum { MaxFrameChanges = 64 };
 // when nothing changed. After ForgetShownFrame it reports the whole area.
 int CollectFrameChanges(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect *changes);
 // A screen that knows where it drew, just before its PresentFrame: the next collection
-// (that one only) compares only these areas, up to MaxFrameLimits of them. A change
-// elsewhere waits for a later collection that looks there. Ignored after ForgetShownFrame.
+// (that one only) compares only these areas; more than MaxFrameLimits of them compare
+// everything. A change elsewhere waits for a later collection that looks there. Ignored
+// after ForgetShownFrame.
 enum { MaxFrameLimits = 4 };
 void LimitNextFrameChanges(const SDL_Rect *areas, int count);
 // Whatever is on screen can no longer be trusted (exposed, resized, another layout or
