@@ -66,11 +66,31 @@ groups() {
     [ "${unlabelled:-0}" = 0 ] || printf 'unlabelled (%s) ' "$unlabelled"
 }
 
-# run_tests BUILD NAME: every test of a build, after saying which groups run.
+# run_tests BUILD NAME: every test of a build, after saying which groups run. When some
+# fail, their reasons are repeated last, where a CI log cut to its end still shows them.
 run_tests() {
     RAN="$2: $(groups "$1")"
     echo "setup: $RAN"
-    ctest --test-dir "$1" --output-on-failure -j "$JOBS"
+    status=0
+    ctest --test-dir "$1" --output-on-failure -j "$JOBS" || status=$?
+    [ "$status" = 0 ] || failure_reasons "$1"
+    return "$status"
+}
+
+# failure_reasons BUILD: for every test of the last run that failed, its name and the
+# lines of its output that say why (a program test's "FAIL:", a unit test's failure).
+failure_reasons() {
+    [ -f "$1/Testing/Temporary/LastTestsFailed.log" ] || return 0
+    echo "setup: why the tests failed:"
+    sed 's/^[0-9]*://' "$1/Testing/Temporary/LastTestsFailed.log" | while read -r name; do
+        echo "  $name:"
+        awk -v name="$name" '
+            $0 ~ "^[0-9]+/[0-9]+ Test: " && $3 == name { inside = 1; next }
+            inside && /^<end of output>/ { exit }
+            inside && /FAIL|Failure|Expected|Which is|Value of|Actual|runtime error|ERROR|Timeout|terminate/ {
+                if (++shown <= 8) print "    " substr($0, 1, 200)
+            }' "$1/Testing/Temporary/LastTest.log"
+    done
 }
 
 case "${1:-}" in

@@ -82,6 +82,18 @@ box_at_120() {
 }
 no_box_at_120() { ! box_at_120; }
 
+# caret_shown: whether the name entry's caret shows where the empty name starts: blue
+# whether it blinks bright or dark, beside a box that is not. The box stands whole one
+# frame before its content is drawn, and keys that come before that frame has passed are
+# not read; a caret on the screen means the next key counts.
+caret_shown() {
+    check_not_fatal
+    probe 147 300 3 18 157 300 3 18 | awk '
+        NR == 1 { caret = $3 }
+        NR == 2 { beside = $3 }
+        END { exit !(caret > beside + 60) }'
+}
+
 # The score box under the left board.
 score_shot() {
     recrop 76 388 220 418 "$T/$1.png"
@@ -117,6 +129,7 @@ score_box_in score-continued
 drop_until_offer
 wait_until 30 no_box_at_120 || fail "the continue offer did not run out"
 wait_until 30 box_at_120 || fail "no name entry after the continue offer"
+wait_until 10 caret_shown || fail "the name entry shows no caret"
 xdotool type --delay 100 "Ada"
 xdotool key Return
 wait_for_game_over
