@@ -13,11 +13,12 @@ cmake --install "$BUILD" --prefix "$PREFIX" >"$TEST_HOME/install.log" 2>&1 ||
     fail "cmake --install failed: $(tail -n 5 "$TEST_HOME/install.log")"
 
 for file in bin/fizzbane share/applications/$APP.desktop share/metainfo/$APP.metainfo.xml \
-    share/man/man6/fizzbane.6 share/fizzbane/FizzbaneResources/PICT_302.png \
+    share/man/man6/fizzbane.6.gz share/fizzbane/FizzbaneResources/PICT_302.png \
     share/fizzbane/FizzbaneResources/mod_128.mod share/fizzbane/FizzbaneResources/snd_128.wav; do
     [ -f "$PREFIX/$file" ] || fail "$file was not installed"
 done
 [ -x "$PREFIX/bin/fizzbane" ] || fail "the installed game is not executable"
+gzip -t "$PREFIX/share/man/man6/fizzbane.6.gz" || fail "the installed man page is not compressed"
 # Only the game's own files go into its data folder: not the generator's stamp, not the
 # desktop icons, which have their own place.
 [ ! -e "$PREFIX/share/fizzbane/FizzbaneResources/.generated" ] || fail "the generator's stamp was installed"
@@ -38,7 +39,7 @@ done
 desktop-file-validate "$PREFIX/share/applications/$APP.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$PREFIX/share/metainfo/$APP.metainfo.xml" >"$TEST_HOME/as.log" 2>&1 ||
     fail "appstreamcli validate: $(cat "$TEST_HOME/as.log")"
-WARNINGS=$(MANWIDTH=80 man --warnings -l "$PREFIX/share/man/man6/fizzbane.6" 2>&1 >"$TEST_HOME/man.txt")
+WARNINGS=$(MANWIDTH=80 man --warnings -l "$PREFIX/share/man/man6/fizzbane.6.gz" 2>&1 >"$TEST_HOME/man.txt")
 [ -z "$WARNINGS" ] || fail "the man page renders with warnings: $WARNINGS"
 grep -q '^NAME' "$TEST_HOME/man.txt" && grep -q 'fizzbane - ' "$TEST_HOME/man.txt" ||
     fail "the man page has no NAME section"
