@@ -12,6 +12,8 @@
 #include "screens/dialog.h"
 #include "screens/dialogs.h"
 #include "screens/menu.h"
+#include "screens/autopilot.h"
+#include "screens/tutorial.h"
 #include "script_input.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -379,6 +381,24 @@ INSTANTIATE_TEST_SUITE_P(Scripts, MenuClick, testing::ValuesIn(clickCases),
                          [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Steps, MenuClick, testing::ValuesIn(stepCases),
                          [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
+
+// "Tutorial Mode", the entry a first step lights, chosen with Return: the scripted player
+// takes the left board on the tutorial's level, at the script's first command.
+TEST_F(MenuRun, KeysChooseTutorialMode)
+{
+    Open(false, 0x808080);
+    players[0].control = players[1].control = Keyboard;
+    for (const auto &step : Presses({K(SDLK_DOWN), K(SDLK_RETURN)})) At(step.first, step.second);
+    At(400, CloseWindow); // ends a menu in which nothing was chosen
+    ShowMainMenu();
+    EXPECT_FALSE(script::windowClosed) << "the choice ended the menu";
+    EXPECT_FALSE(quitRequested);
+    EXPECT_EQ(players[0].control, Autopilot);
+    EXPECT_EQ(players[1].control, Absent);
+    EXPECT_EQ(level, TutorialLevel);
+    EXPECT_EQ(CurrentScriptCommand(), &tutorialScript[0]);
+    EXPECT_EQ(FrameBrightness(), 1.0f) << "the tutorial's round has faded in";
+}
 
 TEST_F(MenuRun, APadRollsTheCreditsAndItsPressBringsTheMenuBack)
 {
