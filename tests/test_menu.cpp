@@ -11,7 +11,9 @@
 #include "screens/match.h"
 #include "screens/dialog.h"
 #include "screens/dialogs.h"
+#include "screens/highscores.h"
 #include "screens/menu.h"
+#include "screens/records.h"
 #include "screens/autopilot.h"
 #include "screens/tutorial.h"
 #include "script_input.h"
@@ -418,6 +420,39 @@ TEST_F(MenuRun, APadRollsTheCreditsAndItsPressBringsTheMenuBack)
     EXPECT_TRUE(creditsShown);
     EXPECT_TRUE(menuBack) << "a pad's press ended the credits, as a click does";
     EXPECT_TRUE(script::windowClosed);
+}
+
+// "High Scores", below "Solitaire Fizzbane", chosen with a pad: the table stays up over a
+// level's background until a button is held, then the best combo's replay starts.
+TEST_F(MenuRun, APadShowsTheHighScoresAndTheReplayFollows)
+{
+    const uint32_t background = 0x203040;
+    for (int set = 0; set < 12; set++) WriteSolidPicture(folder, 100 * set + 1001, 640, 480, background);
+    WriteSolidFont(folder, 251, fontCharacterSets[1], 12, 16);
+    const FontRecord savedNameFont = *GetFont(251); // given back for the tests after this one
+    *GetFont(251) = FontRecord{};
+    LoadFont(GetFont(251), 251, fontCharacterSets[1]);
+    ResetBestCombo();
+    Open(false, 0x808080);
+    PlugInPad();
+    for (const auto &step : Presses({P(Down), P(Down), P(Down), P(Down), P(Down), P(PadA)}))
+        At(step.first, step.second);
+    bool tableShown = false;
+    At(260, [&] { tableShown = FrameRGB(630, 8) == background; });
+    At(300, [] { menuPad.Button(SDL_CONTROLLER_BUTTON_X, true); });
+    At(340, [] { menuPad.Button(SDL_CONTROLLER_BUTTON_X, false); });
+    At(700, CloseWindow); // ends a menu that did not go on to the replay
+    ShowMainMenu();
+    EXPECT_TRUE(tableShown) << "the table's background was not on screen";
+    EXPECT_FALSE(script::windowClosed) << "the replay ended the menu";
+    EXPECT_FALSE(quitRequested);
+    EXPECT_EQ(players[0].control, Autopilot);
+    EXPECT_EQ(players[1].control, Absent);
+    EXPECT_EQ(level, TutorialLevel) << "the default best combo's level";
+    EXPECT_EQ(FrameBrightness(), 1.0f) << "the replay has faded in";
+    ResetBestCombo();
+    SDL_FreeSurface(GetFont(251)->surface);
+    *GetFont(251) = savedNameFont;
 }
 
 TEST_F(MenuRun, APadOpensControlsAndStepsToOK)
