@@ -104,7 +104,9 @@ int32_t NavigateDialogItems(const DialogItem *items, int count, int32_t key, int
     StepKeyGlow(&keyGlow, rects, count, pointed, StepOfKey(key));
     int glowing = GlowingItem(&keyGlow, pointed);
     *shown = glowing >= 0 ? items[glowing].id : ResultNone;
-    return IsReturn(key) ? *shown : ResultNone;
+    // Only what a key or a pad lit: the glow of a pointer, resting or moved, is no choice.
+    if (!IsReturn(key) || keyGlow.item < 0) return ResultNone;
+    return items[keyGlow.item].id;
 }
 
 // Clicks made while the box was still opening count for nothing.
@@ -187,7 +189,7 @@ static bool PauseClick(int32_t item)
 }
 
 // The pause and video dialogs: Escape closes; otherwise the result is the glowing item,
-// Return acts on it, and a click acts once on the item under the pointer (act returns
+// Return acts on it when the keys lit it, and a click acts once on the item under the pointer (act returns
 // whether the dialog closes). The first `lit` items are the ones keys and pads can light.
 static bool ItemsInput(const DialogItem *items, int count, int lit, bool *latch,
                        bool (*act)(int32_t), int32_t *result, int32_t key)

@@ -47,8 +47,9 @@ struct DialogItem {
 int32_t DialogItemUnderPointer(const DialogItem *items, int count);
 // Once a frame in an input step: the arrow keys (a pad's d-pad, through the host) light
 // the neighbouring item until the pointer moves; *shown is then the glowing item (lit,
-// else under the pointer, else ResultNone). Answers the glowing item's id when key is
-// Return (a pad's A), else ResultNone.
+// else under the pointer, else ResultNone). Answers the lit item's id when key is Return
+// or keypad Enter (a pad's A) and a key or a pad lit it, else ResultNone: the pointer's
+// glow is chosen only by a click.
 int32_t NavigateDialogItems(const DialogItem *items, int count, int32_t key, int32_t *shown);
 // True once per press of the button: the latch holds until the button is let go.
 bool DialogLatchedClick(bool *latch);

@@ -421,17 +421,15 @@ static void CopyChangesToFrame(void)
 }
 
 // The steps of the arrow keys and the pads since the last frame move the glow; Return or
-// a pad's A answers the glowing entry, else -1.
+// a pad's A answers the entry they lit, else -1. An entry that glows under the pointer is
+// chosen by a click only, so a key pressed while the pointer rests there chooses nothing.
 static int TakeMenuSteps(void)
 {
     MRect rects[MenuItemCount];
     for (int i = 0; i < MenuItemCount; i++) rects[i] = menuItems[i].rect;
     bool fromPad;
     for (int step; (step = NextMenuStep(&fromPad)) != StepNone;) {
-        if (step == StepChoose) {
-            int glowing = GlowingItem(&keyGlow, pointedEntry);
-            if (glowing >= 0) return glowing;
-        }
+        if (step == StepChoose && keyGlow.item >= 0) return keyGlow.item;
         StepKeyGlow(&keyGlow, rects, MenuItemCount, pointedEntry, step);
     }
     return -1;
@@ -443,15 +441,16 @@ static int RunMenuFrames(void)
     for (;;) {
         if (MouseClicked(&pressesSeen) && pointedEntry >= 0) return pointedEntry;
         if (quitRequested) return -1;
+        // A pointer moved before this frame's keys takes the glow from them first.
+        MPoint pointer = GetMousePosition();
+        pointer.v = ClampPointerRow(pointer.v);
+        FollowPointer(&keyGlow, pointer);
         int stepped = TakeMenuSteps();
         if (stepped >= 0) return stepped;
         nextFrameTick += frameStep;
         for (MRect &area : changedArea) ClearArea(&area);
-        MPoint pointer = GetMousePosition();
-        pointer.v = ClampPointerRow(pointer.v);
         AnimateMargins(pointer);
         pointedEntry = MenuHitTest(pointer);
-        FollowPointer(&keyGlow, pointer);
         GlowEntries(GlowingItem(&keyGlow, pointedEntry));
         ShowCursorKind(pointedEntry >= 0 ? CursorHand : CursorArrow);
         CopyChangesToFrame();

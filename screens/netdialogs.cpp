@@ -28,10 +28,7 @@ enum {
 char joinAddress[AddressSize];
 
 // The choice dialog.
-static int32_t selectedChoice;  // the item Return takes
 static bool choiceLatch;        // a click was acted upon and the button is still down
-static bool pointerSeen;        // the pointer's first position in the open box is known
-static MPoint lastPointer;      // where it was in the previous frame
 
 // Hosting and joining: what the dialog shows and does each frame.
 enum NetStage { NetEditing, NetConnecting, NetFailed };
@@ -53,48 +50,16 @@ static MPoint Pen(int v, int h) { return {(int16_t)v, (int16_t)h}; }
 
 void ResetNetDialogs(void)
 {
-    selectedChoice = ResultSameKeyboard;
     // The click that chose the menu entry may still be down as the box opens.
     choiceLatch = true;
-    pointerSeen = false;
 }
-
-int32_t TwoPlayerSelection(void) { return selectedChoice; }
 
 const char *NetDialogMessage(void) { return netMessage; }
 
 // ================================================================ TwoPlayerDialog (5)
 
-static int ChoiceIndex(int32_t id)
-{
-    for (int i = 0; i < 3; i++)
-        if (choiceItems[i].id == id) return i;
-    return 0;
-}
-
-// Up and down move the choice without wrapping round.
-static void MoveChoice(int by)
-{
-    int i = ChoiceIndex(selectedChoice) + by;
-    if (i >= 0 && i < 3) {
-        selectedChoice = choiceItems[i].id;
-        Click();
-    }
-}
-
-// The pointer picks the item it moves onto; one merely resting where the box opened
-// leaves the keyboard's choice alone.
-static int32_t FollowPointer(void)
-{
-    MPoint pointer = GetMousePosition();
-    int32_t pointed = DialogItemUnderPointer(choiceItems, 3);
-    bool moved = pointerSeen && (pointer.v != lastPointer.v || pointer.h != lastPointer.h);
-    if (moved && pointed != ResultNone) selectedChoice = pointed;
-    lastPointer = pointer;
-    pointerSeen = true;
-    return pointed;
-}
-
+// The arrow keys light a way to play and Return takes it; a click takes the one under the
+// pointer. The result is the glowing item, which the drawing shows bright.
 static bool TwoPlayerInput(int32_t *result, char, int32_t key)
 {
     if (key == SDLK_ESCAPE) {
@@ -102,28 +67,26 @@ static bool TwoPlayerInput(int32_t *result, char, int32_t key)
         Click();
         return true;
     }
-    if (key == SDLK_UP || key == SDLK_DOWN) MoveChoice(key == SDLK_UP ? -1 : 1);
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        *result = selectedChoice;
-        Click();
-        return true;
+    int32_t chosen = NavigateDialogItems(choiceItems, 3, key, result);
+    if (chosen == ResultNone) {
+        int32_t pointed = DialogItemUnderPointer(choiceItems, 3);
+        if (!DialogLatchedClick(&choiceLatch) || pointed == ResultNone) return false;
+        chosen = pointed;
     }
-    *result = FollowPointer();
-    if (!DialogLatchedClick(&choiceLatch) || *result == ResultNone) return false;
-    selectedChoice = *result;
+    *result = chosen;
     Click();
     return true;
 }
 
-static void TwoPlayerDraw(int32_t, int32_t contentTicks)
+static void TwoPlayerDraw(int32_t result, int32_t contentTicks)
 {
     for (int i = 0; i < 3; i++) {
         const DialogItem &item = choiceItems[i];
         DrawDialogItem(MarkAction, choiceNames[i], Pen(item.rect.top, item.rect.left),
-                       DialogTextAngle(i, contentTicks), item.id == selectedChoice);
+                       DialogTextAngle(i, contentTicks), item.id == result);
     }
-    DrawDialogCentred("Return chooses, Escape goes back", 335, DialogTextAngle(3, contentTicks),
-                      TextRainbow);
+    DrawDialogCentred("The arrows and Return choose, Escape goes back", 335,
+                      DialogTextAngle(3, contentTicks), TextRainbow);
 }
 
 const DialogSteps twoPlayerDialogSteps = {TwoPlayerInput, TwoPlayerDraw};

@@ -14,16 +14,15 @@ enum {
     ResultOnlineGame = 25, // connected: the online game is to start
 };
 
-// TwoPlayerDialog (5): "Same keyboard" (chosen at first), "Host an online game", "Join an
-// online game"; up and down move the choice, Return takes it, the pointer and a click
-// pick one, Escape goes back. HostDialog (6): the address and port to give the other
+// TwoPlayerDialog (5): "Same keyboard", "Host an online game", "Join an online game"; the
+// arrow keys (a pad's d-pad) light one and Return takes it, a click takes the one under
+// the pointer, Escape goes back. HostDialog (6): the address and port to give the other
 // player while the connection is awaited, or why hosting failed; Escape goes back.
 // JoinDialog (7): the address entry, then the connection, with the reason when it
 // fails (Return tries again); Escape goes back. Connected, they close with
 // ResultOnlineGame.
 extern const DialogSteps twoPlayerDialogSteps, hostDialogSteps, joinDialogSteps;
-// ResetDialogKinds, as any dialog opens: "Same keyboard" chosen, the button and the
-// pointer as they stand taken as the starting point.
+// ResetDialogKinds, as any dialog opens: a button still down from the menu is no click.
 void ResetNetDialogs(void);
 
 // The main menu's "Two Player Game", over a level's play screen faded in: the choice
@@ -35,8 +34,6 @@ bool ChooseTwoPlayerGame(void);
 
 // The parts of these dialogs, for the tests.
 
-// The choice the two-player dialog stands on.
-int32_t TwoPlayerSelection(void);
 // The address in the join entry: loaded from the remembered file when the entry opens.
 extern char joinAddress[AddressSize];
 // The line the host and join dialogs show above the entry: a prompt, where they connect

@@ -615,18 +615,121 @@ TEST_F(DialogSteps, ThePointerThatMovesTakesTheGlowBackAndAClickActsWhereItPoint
 {
     musicOn = soundOn = true;
     int32_t afterMove = 0;
+    bool openAfterReturn = false;
     At(25, [] { script::MovePointer(220, 280); }); // resting on "Sound"
     Key(30, SDLK_UP);                              // from "Sound" up to "Music"
     ClickAt(35, 220, 280);                         // the click is the pointer's: "Sound"
     At(40, [] { script::MovePointer(400, 280); }); // onto "End Game"
     NoteResult(42, &afterMove);
     At(44, [] { script::MovePointer(400, 250); }); // onto "Resume"
-    Key(46, SDLK_RETURN);
+    Key(46, SDLK_RETURN);                          // the glow is the pointer's: no choice
+    NoteOpen(49, &openAfterReturn);
+    ClickAt(52, 400, 250);
     Run(PauseDialog);
     EXPECT_TRUE(musicOn) << "the lit item is not what a click acts on";
     EXPECT_FALSE(soundOn);
     EXPECT_EQ(afterMove, 3);
-    EXPECT_EQ(dialogResult, 1) << "Return took the item under the moved pointer";
+    EXPECT_TRUE(openAfterReturn) << "Return chose the item under the moved pointer";
+    EXPECT_FALSE(script::windowClosed);
+    EXPECT_EQ(dialogResult, 1) << "the click took Resume";
+}
+
+// Return, keypad Enter and a pad's A act only on an item that an arrow key or the d-pad
+// lit: never on one the pointer merely rests on, nor once the pointer has moved and the
+// glow is its own again. Each dialog has an item for the pointer to rest on, whose effect
+// must not happen, and a target lit from nothing or from the resting item.
+TEST_F(DialogSteps, AChoiceActsOnlyOnWhatTheKeysLit)
+{
+    enum Lighting { PointerResting, LitByKeys, Both, PointerMovedAfterKeys };
+    static const char *const lightingNames[] = {"pointer resting", "lit by keys", "both",
+                                                "pointer moved after the keys"};
+    enum Chooser { Return, KeypadEnter, PadA };
+    static const char *const chooserNames[] = {"Return", "keypad Enter", "pad A"};
+    struct DialogCase {
+        const char *name;
+        int kind;
+        int restX, restY;                   // on the item whose effect must not happen
+        std::vector<SDL_Keycode> fromNothing; // steps lighting the target with nothing lit
+        std::vector<SDL_Keycode> fromRest;    // steps lighting it from the resting item
+        int32_t target;
+        bool targetCloses; // else the target's effect is told by targetDone
+        std::function<void()> prepare;
+        std::function<bool()> restActed, targetDone;
+    };
+    const DialogCase dialogs[] = {
+        {"pause: End Game / Resume", PauseDialog, 400, 280, {SDLK_DOWN, SDLK_RIGHT}, {SDLK_UP}, 1, true,
+         [] { SetUpGame(Keyboard, Computer); }, [] { return showMainMenu; }, nullptr},
+        {"video: Crisp upscaling / OK", VideoDialog, 230, 310,
+         {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN}, {SDLK_DOWN}, 21, true,
+         [] { crispUpscaling = false; }, [] { return crispUpscaling; }, nullptr},
+        {"continue: No / Yes", ContinueDialog, 420, 290, {SDLK_RIGHT}, {SDLK_LEFT}, ResultContinue, true,
+         [] {
+             SetUpGame(Keyboard, Computer);
+             credits = 2;
+         },
+         [] { return showMainMenu; }, nullptr},
+        {"controls: Reset / OK", ControlsDialog, 400, 350,
+         {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN}, {SDLK_LEFT}, 16, true,
+         [] { keyBindings[0][KeyLeft] = SDLK_q; }, [] { return keyBindings[0][KeyLeft] != SDLK_q; },
+         nullptr},
+        {"two players: Join / Host", TwoPlayerDialog, 310, 310, {SDLK_DOWN, SDLK_DOWN}, {SDLK_UP},
+         ResultHostOnline, true, nullptr, [] { return dialogResult == ResultJoinOnline; }, nullptr},
+    };
+    for (const DialogCase &d : dialogs)
+        for (int lighting = PointerResting; lighting <= PointerMovedAfterKeys; lighting++)
+            for (int chooser = Return; chooser <= PadA; chooser++) {
+                std::string name = std::string(d.name) + ", " + lightingNames[lighting] + ", " +
+                                   chooserNames[chooser];
+                SCOPED_TRACE(name);
+                quitRequested = showMainMenu = false;
+                RestoreDefaultKeyBindings();
+                if (d.prepare) d.prepare();
+                script::Install();
+                start = RawTicks();
+                bool resting = lighting == PointerResting || lighting == Both;
+                script::MovePointer(resting ? d.restX : 0, resting ? d.restY : 0);
+                const std::vector<SDL_Keycode> none;
+                const std::vector<SDL_Keycode> &steps =
+                    lighting == PointerResting ? none : lighting == Both ? d.fromRest : d.fromNothing;
+                int32_t t = 30;
+                for (SDL_Keycode step : steps) {
+                    if (chooser == PadA) {
+                        static const std::pair<SDL_Keycode, SDL_GameControllerButton> dpad[] = {
+                            {SDLK_UP, SDL_CONTROLLER_BUTTON_DPAD_UP}, {SDLK_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+                            {SDLK_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {SDLK_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+                        for (const auto &b : dpad)
+                            if (b.first == step) Tap(t, b.second);
+                    } else {
+                        Key(t, step);
+                    }
+                    t += 3;
+                }
+                if (lighting == PointerMovedAfterKeys) {
+                    At(t, [&d] { script::MovePointer(d.restX, d.restY); });
+                    t += 3;
+                }
+                if (chooser == PadA)
+                    Tap(t, SDL_CONTROLLER_BUTTON_A);
+                else
+                    Key(t, chooser == Return ? SDLK_RETURN : SDLK_KP_ENTER);
+                bool open = false;
+                int32_t shownBefore = ResultNone;
+                NoteResult(t - 1, &shownBefore);
+                // A choice has closed the box within 20 frames; else Escape closes it.
+                NoteOpen(t + 30, &open);
+                Key(t + 35, SDLK_ESCAPE);
+                Run(d.kind, 300);
+                bool chooses = lighting == LitByKeys || lighting == Both;
+                EXPECT_FALSE(script::windowClosed);
+                if (chooses) {
+                    EXPECT_EQ(shownBefore, d.target) << "the keys lit the target";
+                    EXPECT_FALSE(open) << "the choice closed the dialog";
+                    EXPECT_EQ(dialogResult, d.target);
+                } else {
+                    EXPECT_TRUE(open) << "nothing was chosen";
+                }
+                EXPECT_FALSE(d.restActed()) << "the item under the pointer was acted upon";
+            }
 }
 
 TEST_F(DialogSteps, APadStepsThroughThePauseAndVideoDialogs)
@@ -1076,85 +1179,87 @@ TEST_F(HighScoreCheck, EndGameFromThePauseDialogRunsTheCheck)
 
 using TwoPlayerChoice = DialogRun;
 
-TEST_F(TwoPlayerChoice, UpAndDownMoveTheChoiceAndReturnTakesIt)
+TEST_F(TwoPlayerChoice, TheArrowsLightAWayAndReturnTakesIt)
 {
     struct Case {
         const char *name;
         std::vector<SDL_Keycode> keys;
-        int32_t result;
+        int32_t result; // ResultNone: the dialog stays open, and Escape closes it at the end
     } cases[] = {
-        {"Return alone", {SDLK_RETURN}, ResultSameKeyboard},
-        {"keypad Enter", {SDLK_KP_ENTER}, ResultSameKeyboard},
-        {"one down", {SDLK_DOWN, SDLK_RETURN}, ResultHostOnline},
-        {"two down", {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, ResultJoinOnline},
-        {"past the last", {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, ResultJoinOnline},
-        {"above the first", {SDLK_UP, SDLK_RETURN}, ResultSameKeyboard},
-        {"down, down, up", {SDLK_DOWN, SDLK_DOWN, SDLK_UP, SDLK_RETURN}, ResultHostOnline},
-        {"other keys", {SDLK_a, SDLK_SPACE, SDLK_RIGHT, SDLK_RETURN}, ResultSameKeyboard},
+        {"Return alone", {SDLK_RETURN}, ResultNone},
+        {"one down lights the first", {SDLK_DOWN, SDLK_RETURN}, ResultSameKeyboard},
+        {"keypad Enter", {SDLK_DOWN, SDLK_KP_ENTER}, ResultSameKeyboard},
+        {"two down", {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, ResultHostOnline},
+        {"three down", {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, ResultJoinOnline},
+        {"past the last", {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, ResultJoinOnline},
+        {"up from the first", {SDLK_DOWN, SDLK_UP, SDLK_RETURN}, ResultSameKeyboard},
+        {"down, down, down, up", {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_UP, SDLK_RETURN}, ResultHostOnline},
+        {"other keys", {SDLK_a, SDLK_SPACE, SDLK_RETURN}, ResultNone},
         {"Escape", {SDLK_ESCAPE}, ResultEscape},
-        {"Escape after a move", {SDLK_DOWN, SDLK_ESCAPE}, ResultEscape},
+        {"Escape after a step", {SDLK_DOWN, SDLK_ESCAPE}, ResultEscape},
     };
     for (const Case &c : cases) {
         script::Install();
         start = RawTicks();
         for (size_t i = 0; i < c.keys.size(); i++) Key(30 + 3 * (int32_t)i, c.keys[i]);
+        Key(60, SDLK_ESCAPE);
         Run(TwoPlayerDialog);
         EXPECT_FALSE(script::windowClosed) << c.name;
-        EXPECT_EQ(dialogResult, c.result) << c.name;
+        EXPECT_EQ(dialogResult, c.result == ResultNone ? ResultEscape : c.result) << c.name;
         EXPECT_TRUE(FrameUnchanged()) << c.name;
         EXPECT_FALSE(gameSetUp) << c.name << ": the dialog itself starts nothing";
     }
 }
 
-TEST_F(TwoPlayerChoice, ThePointerPicksWhatItMovesOntoAndAClickTakesIt)
+TEST_F(TwoPlayerChoice, ThePointerGlowsWhereItPointsAndOnlyAClickTakesThat)
 {
     // The items' rows: "Same keyboard" 240..260, "Host" 270..290, "Join" 300..320.
     struct Case {
         const char *name;
         std::function<void()> steps;
-        int32_t result;
+        int32_t shown;  // the glowing item at tick 45
+        int32_t result; // ResultNone: nothing chosen, Escape closes it at tick 60
     } cases[] = {
-        {"resting on an item as the box opens",
+        {"resting on an item as the box opens: it glows, Return takes nothing",
          [this] {
              script::MovePointer(300, 280);
              Key(30, SDLK_RETURN);
          },
-         ResultSameKeyboard},
+         ResultHostOnline, ResultNone},
         {"moved onto an item",
          [this] {
              At(30, [] { script::MovePointer(300, 310); });
              Key(35, SDLK_RETURN);
          },
-         ResultJoinOnline},
-        {"moved onto an item, then a key",
+         ResultJoinOnline, ResultNone},
+        {"moved onto an item, then a key lights the one above",
          [this] {
              At(30, [] { script::MovePointer(300, 310); });
              Key(35, SDLK_UP);
-             Key(40, SDLK_RETURN);
+             Key(48, SDLK_RETURN);
          },
-         ResultHostOnline},
-        {"moved onto an item and off again",
+         ResultHostOnline, ResultHostOnline},
+        {"lit by a key, then the pointer moves off every item",
          [this] {
-             At(30, [] { script::MovePointer(300, 280); });
+             Key(30, SDLK_DOWN);
              At(33, [] { script::MovePointer(20, 20); });
              Key(36, SDLK_RETURN);
          },
-         ResultHostOnline},
-        {"a click", [this] { ClickAt(30, 300, 310); }, ResultJoinOnline},
+         ResultNone, ResultNone},
+        {"a click", [this] { ClickAt(30, 300, 310); }, ResultJoinOnline, ResultJoinOnline},
         {"a click beside the items",
          [this] {
              ClickAt(30, 20, 20);
              Key(40, SDLK_RETURN);
          },
-         ResultSameKeyboard},
+         ResultNone, ResultNone},
         {"the menu's click still held as the box opens",
          [this] {
              script::MovePointer(300, 280);
              script::Button(true);
              At(40, [] { script::Button(false); });
-             Key(45, SDLK_RETURN);
          },
-         ResultSameKeyboard},
+         ResultHostOnline, ResultNone},
     };
     for (const Case &c : cases) {
         script::Install();
@@ -1162,9 +1267,13 @@ TEST_F(TwoPlayerChoice, ThePointerPicksWhatItMovesOntoAndAClickTakesIt)
         script::Button(false);
         start = RawTicks();
         c.steps();
+        int32_t shown = ResultNone;
+        At(45, [&shown] { shown = dialogResult; });
+        Key(60, SDLK_ESCAPE);
         Run(TwoPlayerDialog);
         EXPECT_FALSE(script::windowClosed) << c.name;
-        EXPECT_EQ(dialogResult, c.result) << c.name;
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(dialogResult, c.result == ResultNone ? ResultEscape : c.result) << c.name;
     }
 }
 
@@ -1176,15 +1285,15 @@ TEST_F(TwoPlayerChoice, EveryWayOutLeadsToAGameOrBackToTheMenu)
         std::vector<std::pair<int32_t, SDL_Keycode>> keys;
         bool closeWindow, started, hosts;
     } cases[] = {
-        {"Same keyboard", {{30, SDLK_RETURN}}, false, true, false},
+        {"Same keyboard", {{30, SDLK_DOWN}, {33, SDLK_RETURN}}, false, true, false},
         {"Escape", {{30, SDLK_ESCAPE}}, false, false, false},
         {"hosting given up",
-         {{30, SDLK_DOWN}, {33, SDLK_RETURN}, {100, SDLK_ESCAPE}}, false, false, true},
+         {{30, SDLK_DOWN}, {33, SDLK_DOWN}, {36, SDLK_RETURN}, {100, SDLK_ESCAPE}}, false, false, true},
         {"joining given up",
-         {{30, SDLK_DOWN}, {33, SDLK_DOWN}, {36, SDLK_RETURN}, {100, SDLK_ESCAPE}}, false, false,
-         false},
+         {{30, SDLK_DOWN}, {33, SDLK_DOWN}, {36, SDLK_DOWN}, {39, SDLK_RETURN}, {100, SDLK_ESCAPE}}, false,
+         false, false},
         {"the window closed while hosting",
-         {{30, SDLK_DOWN}, {33, SDLK_RETURN}}, true, false, true},
+         {{30, SDLK_DOWN}, {33, SDLK_DOWN}, {36, SDLK_RETURN}}, true, false, true},
     };
     for (const Case &c : cases) {
         script::Install();

@@ -1,6 +1,7 @@
 // test_menu.cpp -- the main menu: hit test, glow, pointer row, catches, layouts and choosing.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -234,17 +235,27 @@ struct ClickCase {
 const int OnePlayerX = 300, OnePlayerY = 250, TwoPlayerX = 300, TwoPlayerY = 320;
 const int SolitaireX = 300, SolitaireY = 390, QuitX = 418, QuitY = 455;
 
-// "Two Player Game" asks how to play: Return, once the dialog's box stands open (25 ticks
-// after it starts to take keys), answers "Same keyboard"; the button still held from the
-// menu chooses nothing there.
+// "Two Player Game" asks how to play: once the dialog's box stands open (25 ticks after it
+// starts to take keys), Down lights "Same keyboard" and Return takes it; the button still
+// held from the menu chooses nothing there.
 void TakeSameKeyboard()
 {
-    auto opened = std::make_shared<int32_t>(-1);
-    script::OnEverySleep([opened] {
-        if (*opened == -1 && keyCaptureOn) *opened = RawTicks();
-        if (*opened < 0 || RawTicks() - *opened < 25) return;
-        script::PressKey(SDLK_RETURN);
-        *opened = -2;
+    struct Progress {
+        int32_t opened = -1;
+        int pressed = 0;
+    };
+    auto p = std::make_shared<Progress>();
+    script::OnEverySleep([p] {
+        if (p->opened == -1 && keyCaptureOn) p->opened = RawTicks();
+        if (p->opened < 0 || p->pressed == 2) return;
+        int32_t since = RawTicks() - p->opened;
+        if (p->pressed == 0 && since >= 25) {
+            script::PressKey(SDLK_DOWN);
+            p->pressed = 1;
+        } else if (p->pressed == 1 && since >= 28) {
+            script::PressKey(SDLK_RETURN);
+            p->pressed = 2;
+        }
     });
 }
 
@@ -298,17 +309,23 @@ std::vector<std::pair<int32_t, std::function<void()>>> Presses(std::vector<Press
 const auto Down = SDL_CONTROLLER_BUTTON_DPAD_DOWN, Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
            PadA = SDL_CONTROLLER_BUTTON_A, PadB = SDL_CONTROLLER_BUTTON_B;
 
-// "Two Player Game" chosen with a pad: its A, once the dialog's box stands open, takes
-// "Same keyboard" there too.
+// "Two Player Game" chosen with a pad: once the dialog's box stands open, its d-pad lights
+// "Same keyboard" and its A takes it there too.
 void TakeSameKeyboardWithThePad()
 {
-    auto opened = std::make_shared<int32_t>(-1);
-    script::OnEverySleep([opened] {
-        if (*opened == -1 && keyCaptureOn) *opened = RawTicks();
-        if (*opened < 0 || RawTicks() - *opened < 25) return;
-        if (*opened == -2) return menuPad.Button(PadA, false);
-        menuPad.Button(PadA, true);
-        *opened = -2;
+    struct Progress {
+        int32_t opened = -1;
+        int step = 0;
+    };
+    auto p = std::make_shared<Progress>();
+    script::OnEverySleep([p] {
+        if (p->opened == -1 && keyCaptureOn) p->opened = RawTicks();
+        if (p->opened < 0 || p->step == 4) return;
+        // Down pressed at 25, let go at 26; A pressed at 28, let go at 29.
+        static const int at[4] = {25, 26, 28, 29};
+        if (RawTicks() - p->opened < at[p->step]) return;
+        menuPad.Button(p->step < 2 ? Down : PadA, p->step % 2 == 0);
+        p->step++;
     });
 }
 
@@ -339,14 +356,47 @@ const ClickCase stepCases[] = {
     {"KeysMoveOnFromThePointedEntry", false, nullptr,
      Then({{55, [] { MovePointer(OnePlayerX, OnePlayerY); }}}, Presses({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RETURN)}, 70)),
      3},
-    // A pointer that moves takes the glow back: Return chooses what it points at.
-    {"ThePointerWinsWhenItMoves", false, nullptr,
-     Then(Presses({K(SDLK_DOWN), K(SDLK_DOWN)}), {{70, [] { MovePointer(QuitX, QuitY); }}, {80, [] { script::PressKey(SDLK_RETURN); }}}),
-     MenuQuit},
     // Escape, B and Start go back from nowhere; Return with nothing glowing chooses nothing.
     {"BackAndChooseWithNothingLit", false, PlugInPad,
      Presses({K(SDLK_ESCAPE), P(PadB), P(SDL_CONTROLLER_BUTTON_START), K(SDLK_RETURN), P(PadA)}), -1},
 };
+
+// Return, keypad Enter and a pad's A choose only an entry that the keys or the d-pad lit:
+// not "Quit" while the pointer rests on it, nor once the pointer has moved onto it after
+// the keys lit another. From nothing, two steps down light "One Player Game"; from "Quit",
+// one step up lights "Solitaire Fizzbane".
+std::vector<ClickCase> KeysChooseOnlyWhatTheyLit()
+{
+    enum Lighting { PointerResting, LitByKeys, Both, PointerMovedAfterKeys };
+    static const char *const lightingNames[] = {"PointerResting", "LitByKeys", "Both", "PointerMovedAfterKeys"};
+    static const char *const chooserNames[] = {"Return", "KeypadEnter", "PadA"};
+    static std::deque<std::string> names; // the cases keep pointers to them
+    std::vector<ClickCase> cases;
+    for (int lighting = PointerResting; lighting <= PointerMovedAfterKeys; lighting++)
+        for (int chooser = 0; chooser < 3; chooser++) {
+            bool pad = chooser == 2;
+            Press up = pad ? P(SDL_CONTROLLER_BUTTON_DPAD_UP) : K(SDLK_UP);
+            Press down = pad ? P(Down) : K(SDLK_DOWN);
+            Press choose = pad ? P(PadA) : K(chooser == 0 ? SDLK_RETURN : SDLK_KP_ENTER);
+            std::vector<std::pair<int32_t, std::function<void()>>> steps;
+            if (lighting == PointerResting || lighting == Both)
+                steps.push_back({55, [] { MovePointer(QuitX, QuitY); }});
+            std::vector<Press> presses;
+            if (lighting == LitByKeys || lighting == PointerMovedAfterKeys) presses = {down, down};
+            if (lighting == Both) presses = {up};
+            steps = Then(steps, Presses(presses, 70));
+            int32_t chooseAt = 70 + 3 * (int32_t)presses.size();
+            if (lighting == PointerMovedAfterKeys) {
+                steps.push_back({chooseAt, [] { MovePointer(QuitX, QuitY); }});
+                chooseAt += 10;
+            }
+            steps = Then(steps, Presses({choose}, chooseAt));
+            const int chosen[] = {-1, 1, 3, -1};
+            names.push_back(std::string(lightingNames[lighting]) + "_" + chooserNames[chooser]);
+            cases.push_back({names.back().c_str(), false, pad ? PlugInPad : nullptr, steps, chosen[lighting]});
+        }
+    return cases;
+}
 
 class MenuClick : public MenuRun, public testing::WithParamInterface<ClickCase> {};
 
@@ -381,6 +431,8 @@ TEST_P(MenuClick, ChoosesItsEntryWhoseEffectFollows)
 INSTANTIATE_TEST_SUITE_P(Scripts, MenuClick, testing::ValuesIn(clickCases),
                          [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Steps, MenuClick, testing::ValuesIn(stepCases),
+                         [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeysChooseOnlyWhatTheyLit, MenuClick, testing::ValuesIn(KeysChooseOnlyWhatTheyLit()),
                          [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
 
 // "Tutorial Mode", the entry a first step lights, chosen with Return: the scripted player

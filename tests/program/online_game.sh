@@ -89,23 +89,21 @@ for name in host joiner; do
     echo "the $name's window: $WIN_W x $WIN_H at $WIN_X, $WIN_Y"
 done
 
-# The host: "Two Player Game", then "Host an online game", one step down.
+# The host: "Two Player Game", then "Host an online game".
 use_game host
 choose_entry 2
-wait_for_dialog 120
-xdotool key Down Return
+choose_way 1
 wait_until 60 hosting || fail "the host does not listen"
 echo "the host listens on port $PORT"
 
-# The joiner: two steps down to "Join an online game", then the address. Keys typed while
+# The joiner: "Join an online game", then the address. Keys typed while
 # one dialog closes and the next opens are lost, so the entry is cleared and the address
 # typed again until the joiner has remembered it, which happens on Return. The game takes
 # one key press and one typed character a frame: the keys go slowly enough that each is
 # taken before the next comes.
 use_game joiner
 choose_entry 2
-wait_for_dialog 120
-xdotool key Down Down Return
+choose_way 2
 REMEMBERED=$XDG_DATA_HOME/Fizzbane/FizzbaneAddress.txt
 remembered() {
     check_not_fatal

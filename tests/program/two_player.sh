@@ -1,6 +1,6 @@
 #!/bin/sh
-# two_player.sh -- a click on "Two Player Game" and Return on "Same keyboard" (the choice
-# the dialog opens on) open a handicap choice on each board, and
+# two_player.sh -- a click on "Two Player Game" and "Same keyboard" lit with the arrow keys
+# and taken with Return open a handicap choice on each board, and
 # each player's drop key closes their own choice and not the other's: in the first round
 # the left player closes first, in the next round the right player, each time while the
 # other choice stays open (the eight-second close would end both at once). Between the
