@@ -7,6 +7,7 @@
 #include "game/board.h"
 #include "graphics/font.h"
 #include "opponent/character.h"
+#include "screens/dialog.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "video/keyboard.h"
@@ -103,8 +104,9 @@ static void EraseBubble(void)
     BlitToFrame(backgroundSurface, &area, &area);
 }
 
-// A white box over the background, and the tail below it pointing down at the
-// character.
+// A white box over the background with the dialogs' frame round it (its corners rounded
+// from the background saved under them), and the tail below it pointing down at the
+// character; the tail's white opens through the frame into the box.
 static void DrawEmptyBubble(void)
 {
     SDL_Rect area;
@@ -112,8 +114,10 @@ static void DrawEmptyBubble(void)
     BlitSurface(backgroundSurface, &area, messageSurface, &area);
     MRect box = bubbleRect;
     box.bottom = (int16_t)(box.bottom - Margin);
+    SaveDialogCorners(messageSurface, &box);
     SDL_Rect boxArea;
     SDL_FillRect(messageSurface, SDLRectFromMRect(&box, &boxArea), 0xFFFFFF);
+    DrawDialogFrame(messageSurface, &box);
     SDLU_AcquireSurface(messageSurface);
     MPoint pen = {(int16_t)(box.bottom - 2), (int16_t)(bubbleRect.right - TailFromRight)};
     MPoint fill = pen;

@@ -11,6 +11,7 @@
 #include "opponent/character.h"
 #include "screens/autopilot.h"
 #include "screens/bubble.h"
+#include "screens/dialog.h"
 #include "screens/highscores.h"
 #include "screens/match.h"
 #include "screens/records.h"
@@ -367,10 +368,10 @@ TEST_F(ScriptTest, TheBubbleKeepsItsBottomRightCornerAndGrowsUpAndLeftWithTheTex
         EXPECT_EQ(r.left, c.rect.left) << "message " << c.message;
         EXPECT_EQ(r.bottom, 208) << "message " << c.message;
         EXPECT_EQ(r.right, 236) << "message " << c.message;
-        // The box is white down to 25 rows above the bottom; the old bubble is gone
-        // wherever the new one does not cover it.
+        // The box is white down to its frame, which ends 25 rows above the bottom; the old
+        // bubble is gone wherever the new one does not cover it.
         EXPECT_EQ(LookAt(r.top + 12, r.left + 12), White) << "message " << c.message;
-        EXPECT_EQ(LookAt(r.bottom - 26, r.right - 12), White) << "message " << c.message;
+        EXPECT_EQ(LookAt(r.bottom - 28, r.right - 12), White) << "message " << c.message;
         EXPECT_EQ(LookAt(r.bottom - 10, r.left + 2), Background) << "message " << c.message;
         EXPECT_EQ(LookAt(r.top - 1, r.right - 12), Background) << "message " << c.message;
         if (previous.top < r.top) {
@@ -384,6 +385,41 @@ TEST_F(ScriptTest, TheBubbleKeepsItsBottomRightCornerAndGrowsUpAndLeftWithTheTex
     EXPECT_EQ(LookAt(tailTop + 10, 236 - 60 + 3), White);
     EXPECT_EQ(LookAt(tailTop + 10, 236 - 60 + 10), Ink);
     EXPECT_EQ(LookAt(tailTop + 10, 236 - 60 + 14), Background);
+}
+
+// The box wears the dialogs' frame: a black outer line and a half-bright inner line along
+// its edges, its corners rounded from the corner patterns over the background saved
+// under them; the tail opens through the bottom lines.
+TEST_F(ScriptTest, TheBubbleHasTheDialogFrame)
+{
+    ShowMessage(tutorialMessages[1 - 1]);
+    const MRect r = bubbleRect;
+    const int top = r.top, left = r.left, bottom = r.bottom - 25, right = r.right;
+    const uint32_t half = HalfBright(0xFFFFFF), backgroundHalf = HalfBright(ScreenColour);
+    struct Case {
+        int v, h;
+        uint32_t colour;
+        const char *where;
+    } cases[] = {
+        {top, left + 40, 0, "top edge"},           {top + 1, left + 40, half, "inside the top edge"},
+        {top + 2, left + 40, 0xFFFFFF, "the box"}, {bottom - 1, left + 20, 0, "bottom edge"},
+        {bottom - 2, left + 20, half, "inside the bottom edge"},
+        {top + 40, left, 0, "left edge"},          {top + 40, left + 1, half, "inside the left edge"},
+        {top + 40, right - 1, 0, "right edge"},    {top + 40, right - 2, half, "inside the right edge"},
+        {top, left, ScreenColour, "top-left ' '"}, {top, left + 6, backgroundHalf, "top-left '-'"},
+        {top + 1, left + 5, 0, "top-left '.'"},    {top + 2, left + 5, half, "top-left 'x'"},
+        {top + 2, left + 7, 0xFFFFFF, "top-left 'X'"},
+        {top, right - 1, ScreenColour, "top-right ' '"}, {top, right - 8, backgroundHalf, "top-right '-'"},
+        {bottom - 1, left, ScreenColour, "bottom-left ' '"},
+        {bottom - 8, right - 2, 0, "bottom-right '.'"}, {bottom - 3, right - 7, half, "bottom-right 'x'"},
+        {bottom, left + 20, ScreenColour, "below the box, beside the tail"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Pixel32At(FrameSurface, c.h, c.v) & 0xFFFFFF, c.colour) << c.where;
+    // Where the tail hangs, its white runs through both bottom lines into the box.
+    int tailInside = right - 60 + 3;
+    EXPECT_EQ(LookAt(bottom - 1, tailInside), White);
+    EXPECT_EQ(LookAt(bottom - 2, tailInside), White);
 }
 
 TEST_F(ScriptTest, TypingDrawsACharacterEveryTwoTicksAndTheBubbleGoesTwoSecondsAfterTheEnd)
