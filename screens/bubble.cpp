@@ -7,6 +7,7 @@
 #include "game/board.h"
 #include "graphics/font.h"
 #include "opponent/character.h"
+#include "prefs/prefs.h"
 #include "screens/dialog.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
@@ -79,14 +80,25 @@ static int WidestLine(const char *text)
     }
 }
 
-MRect BubbleRectFor(const char *text)
+MRect BubbleBoxFor(const char *text)
 {
     int width = WidestLine(text);
     if (width < MinimumWidth) width = MinimumWidth;
     int lines = 1;
     for (const char *c = text; *c; c++) lines += *c == '\n';
-    MRect r = {(int16_t)(BubbleBottom - (lines + 1) * LineHeight - Margin),
-               (int16_t)(BubbleRight - width - Margin), BubbleBottom, BubbleRight};
+    MRect box = {(int16_t)(BubbleBottom - (lines + 1) * LineHeight - Margin),
+                 (int16_t)(BubbleRight - width - Margin), (int16_t)(BubbleBottom - Margin),
+                 BubbleRight};
+    // Widescreen shows only a band of the frame's rows: a tall box comes down into it.
+    int shownTop = widescreen ? widescreenBand.y : 0;
+    if (box.top < shownTop) OffsetMRect(&box, 0, (int16_t)(shownTop - box.top));
+    return box;
+}
+
+MRect BubbleRectAround(const MRect *box)
+{
+    MRect r = *box;
+    if (r.bottom < BubbleBottom) r.bottom = BubbleBottom;
     return r;
 }
 
@@ -107,20 +119,20 @@ static void EraseBubble(void)
 // A white box over the background with the dialogs' frame round it (its corners rounded
 // from the background saved under them), and the tail below it pointing down at the
 // character; the tail's white opens through the frame into the box.
-static void DrawEmptyBubble(void)
+static void DrawEmptyBubble(const MRect *box)
 {
     SDL_Rect area;
     SDLRectFromMRect(&bubbleRect, &area);
     BlitSurface(backgroundSurface, &area, messageSurface, &area);
-    MRect box = bubbleRect;
-    box.bottom = (int16_t)(box.bottom - Margin);
-    SaveDialogCorners(messageSurface, &box);
+    SaveDialogCorners(messageSurface, box);
     SDL_Rect boxArea;
-    SDL_FillRect(messageSurface, SDLRectFromMRect(&box, &boxArea), 0xFFFFFF);
-    DrawDialogFrame(messageSurface, &box);
+    SDL_FillRect(messageSurface, SDLRectFromMRect(box, &boxArea), 0xFFFFFF);
+    DrawDialogFrame(messageSurface, box);
     SDLU_AcquireSurface(messageSurface);
-    MPoint pen = {(int16_t)(box.bottom - 2), (int16_t)(bubbleRect.right - TailFromRight)};
+    MPoint pen = {(int16_t)(box->bottom - 2), (int16_t)(box->right - TailFromRight)};
     MPoint fill = pen;
+    // A box moved down leaves the tail less room: only the bubble's rect reaches the
+    // frame, so the tail is cut where the character begins.
     DrawChar(messageFont, TailGlyph, &pen, 0, 0, 0, 0);
     DrawChar(messageFont, TailFillGlyph, &fill, 255, 255, 255, 0);
     SDLU_ReleaseSurface(messageSurface);
@@ -130,8 +142,9 @@ void ShowMessage(const char *text)
 {
     FillKeyNames(messageText, text);
     EraseBubble();
-    bubbleRect = BubbleRectFor(messageText);
-    DrawEmptyBubble();
+    MRect box = BubbleBoxFor(messageText);
+    bubbleRect = BubbleRectAround(&box);
+    DrawEmptyBubble(&box);
     CopyBubbleToFrame();
     typePen = {(int16_t)(bubbleRect.top + TextInset), (int16_t)(bubbleRect.left + TextInset)};
     typing = messageText;

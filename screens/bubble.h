@@ -7,8 +7,9 @@
 
 enum { MessageWorkSize = 256 };
 
-// The bubble's place on the screen: bottom 208 and right 236 never move, top and left
-// follow the text. 0, 0, 208, 236 before the first message.
+// The bubble's place on the screen, its box and the room of its tail: bottom 208 and
+// right 236 never move, top and left follow the text. 0, 0, 208, 236 before the first
+// message.
 extern MRect bubbleRect;
 // The bubble is composed here (a surface the size of backgroundSurface) and copied to
 // the frame; made by the first tutorial and kept.
@@ -34,6 +35,11 @@ void HideMessages(void);
 // games let both key sets steer, so the arrow keys are the ones named by default. A
 // name that does not fit is cut: nothing is written past out.
 void FillKeyNames(char (&out)[MessageWorkSize], const char *text);
-// The bubble for a text in the bubble font: as wide as its widest line (at least 40)
-// and one line taller than its lines, plus the 25-pixel margin and tail.
-MRect BubbleRectFor(const char *text);
+// The white box for a text in the bubble font: as wide as its widest line (at least 40)
+// plus a 25-pixel margin, one line taller than its lines, its bottom right corner 25 rows
+// above the character's top right corner (208, 236), whose top it points at with its
+// tail. In widescreen a box that would reach above the shown rows (the band from row 60)
+// comes down into them, and the tail keeps what room is left above the character.
+MRect BubbleBoxFor(const char *text);
+// The bubble's rect: the box and the room below it down to row 208.
+MRect BubbleRectAround(const MRect *box);

@@ -9,6 +9,7 @@
 #include "game/random.h"
 #include "match_fixture.h"
 #include "opponent/character.h"
+#include "prefs/prefs.h"
 #include "screens/autopilot.h"
 #include "screens/bubble.h"
 #include "screens/dialog.h"
@@ -385,6 +386,59 @@ TEST_F(ScriptTest, TheBubbleKeepsItsBottomRightCornerAndGrowsUpAndLeftWithTheTex
     EXPECT_EQ(LookAt(tailTop + 10, 236 - 60 + 3), White);
     EXPECT_EQ(LookAt(tailTop + 10, 236 - 60 + 10), Ink);
     EXPECT_EQ(LookAt(tailTop + 10, 236 - 60 + 14), Background);
+}
+
+// Every message's bubble lies inside the rows the screen shows: all 480 in 4:3, where
+// the bubble keeps its place above the character; the band from row 60 to 419 in
+// widescreen, where a bubble too tall for the rows above the character (the bomb's six
+// lines) comes down into the band. Its tail still hangs toward the character and stops
+// where the character begins, at row 208.
+TEST_F(ScriptTest, EveryBubbleLiesInsideTheShownRowsInBothLayouts)
+{
+    int moved = 0;
+    for (bool wide : {false, true}) {
+        widescreen = wide;
+        const int shownTop = wide ? 60 : 0, shownBottom = wide ? 420 : 480;
+        for (int n = 1; n <= TutorialMessageCount; n++) {
+            SCOPED_TRACE(std::string(wide ? "widescreen" : "4:3") + ", message " + std::to_string(n));
+            SDL_FillRect(FrameSurface, nullptr, ScreenColour);
+            ShowMessage(tutorialMessages[n - 1]);
+            const MRect r = bubbleRect;
+            int lines = 1;
+            for (const char *c = messageText; *c; c++) lines += *c == '\n';
+            const int unmovedTop = 208 - (lines + 1) * 20 - 25;
+            EXPECT_GE(r.top, shownTop);
+            EXPECT_LE(r.bottom, shownBottom);
+            EXPECT_EQ(r.bottom, 208);
+            EXPECT_EQ(r.right, 236);
+            if (!wide || unmovedTop >= shownTop) {
+                EXPECT_EQ(r.top, unmovedTop) << "a bubble that fits keeps its place";
+            } else {
+                EXPECT_EQ(r.top, shownTop) << "moved down just into the band";
+                moved++;
+            }
+            // The frame's black top edge is the first row drawn, and nothing above it.
+            const int middle = (r.left + r.right) / 2;
+            EXPECT_EQ(LookAt(r.top, middle), Ink);
+            for (int v = 0; v < r.top; v++)
+                if (LookAt(v, middle) != Background) {
+                    ADD_FAILURE() << "drawn at row " << v << ", above the bubble";
+                    break;
+                }
+            // The box is one line taller than the text; below it hangs the tail, 60 pixels
+            // from the right, down to the character's top and not into it.
+            const int boxBottom = r.top + (lines + 1) * 20;
+            EXPECT_EQ(LookAt(boxBottom - 1, r.left + 20), Ink) << "the box's bottom edge";
+            EXPECT_EQ(LookAt(boxBottom, r.left + 20), Background);
+            EXPECT_EQ(LookAt(boxBottom + 2, 236 - 60 + 10), Ink) << "the tail";
+            EXPECT_EQ(LookAt(208, 236 - 60 + 10), Background) << "the tail stops at the character";
+            if (r.top != unmovedTop) {
+                // The test font's tail is 20 rows tall: here it is cut short.
+                EXPECT_EQ(LookAt(207, 236 - 60 + 10), Ink) << "the tail reaches the character";
+            }
+        }
+    }
+    EXPECT_EQ(moved, 1) << "only the bomb's message is too tall for widescreen";
 }
 
 // The box wears the dialogs' frame: a black outer line and a half-bright inner line along
