@@ -455,10 +455,12 @@ static void CloseDialog(void (*hook)(void))
 
 // ---------------------------------------------------------------- follow-ups
 
-static void EndGame(void)
+// The music stops and the menu comes next; a game's score may ask for a name first, but
+// the tutorial scores nothing.
+static void EndGame(bool checkScores)
 {
     Music_Start(-1);
-    CheckHighScore(players[0].score);
+    if (checkScores) CheckHighScore(players[0].score);
     if (gameType == 1)
         ShowGameOver();
     else
@@ -488,7 +490,8 @@ static void Continue(void)
 static void FollowUp(int32_t result)
 {
     switch (result) {
-    case ResultEndGame: EndGame(); break;
+    case ResultEndGame: EndGame(true); break;
+    case ResultSkipTutorial: EndGame(false); break;
     case ResultVideo:
         RunDialog(VideoDialog);
         RunDialog(PauseDialog);

@@ -30,6 +30,7 @@ enum {
     ResultControls = 5,
     ResultLevelSkip = 6,
     ResultContinue = 7,
+    ResultSkipTutorial = 26, // the tutorial's pause dialog: its second item ends it
 };
 
 // A pad's steps reach the kinds as the keys they stand for: the d-pad as the arrow keys,

@@ -211,7 +211,10 @@ static bool ItemsInput(const DialogItem *items, int count, int lit, bool *latch,
 static bool PauseInput(int32_t *result, char, int32_t key)
 {
     // The hidden level skip is for the pointer only.
-    return ItemsInput(pauseItems, 7, 6, &pauseLatch, PauseClick, result, key);
+    bool closes = ItemsInput(pauseItems, 7, 6, &pauseLatch, PauseClick, result, key);
+    // In the tutorial the second item reads "Skip Tutorial", and does so.
+    if (closes && *result == 1 && level == TutorialLevel) *result = ResultSkipTutorial;
+    return closes;
 }
 
 static void PauseDraw(int32_t result, int32_t contentTicks)

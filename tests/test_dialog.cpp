@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "game/combo.h"
 #include "graphics/font.h"
 #include "match_fixture.h"
 #include "net/transport.h"
@@ -1173,6 +1174,58 @@ TEST_F(HighScoreCheck, EndGameFromThePauseDialogRunsTheCheck)
     EXPECT_EQ(title, "Congratulations! Player 2 got best combo!");
     EXPECT_STREQ(bestCombo.name, "Q");
     EXPECT_TRUE(showMainMenu);
+}
+
+// "Skip Tutorial", the second item of the tutorial's pause dialog, ends the tutorial for
+// the menu as "End Game" does, without the high-score check: a best combo waiting to be
+// recorded would otherwise ask for a name. Elsewhere the item is "Resume" and the game
+// goes on.
+TEST_F(HighScoreCheck, SkipTutorialEndsTheTutorialWithoutTheCheck)
+{
+    struct Case {
+        const char *name;
+        bool tutorial;
+        bool byKeys; // lit with Down and Right, chosen with Return; else a click
+    } cases[] = {
+        {"Skip Tutorial clicked", true, false},
+        {"Skip Tutorial by the keys", true, true},
+        {"Resume clicked in a game", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script::Install();
+        script::MovePointer(0, 0); // away from every item: the first step lights "Music"
+        start = RawTicks();
+        showMainMenu = false;
+        SetFrameBrightness(1.0f);
+        if (c.tutorial) {
+            SetUpGame(Autopilot, Absent);
+            level = TutorialLevel;
+        } else {
+            SetUpGame(Keyboard, Computer);
+            level = 3;
+        }
+        Pending(2000, 0);
+        bool nameAsked = false;
+        script::OnEverySleep([&nameAsked] { nameAsked |= keyCaptureOn && dialogTitle != nullptr; });
+        if (c.byKeys) {
+            Key(30, SDLK_DOWN);
+            Key(33, SDLK_RIGHT);
+            Key(36, SDLK_RETURN);
+        } else {
+            ClickAt(30, 400, 250);
+        }
+        Run(PauseDialog, 400);
+        EXPECT_FALSE(script::windowClosed);
+        EXPECT_FALSE(nameAsked);
+        EXPECT_EQ(dialogResult, c.tutorial ? ResultSkipTutorial : 1);
+        EXPECT_EQ(showMainMenu, c.tutorial);
+        EXPECT_EQ(FrameBrightness(), c.tutorial ? 0.0f : 1.0f) << "faded out for the menu";
+        if (c.tutorial) {
+            EXPECT_EQ(Music_Current(), -1);
+        }
+        EXPECT_GT(ComboScore(&pendingCombo), ComboScore(&bestCombo)) << "the combo was not recorded";
+    }
 }
 
 // ---------------------------------------------------------------- TwoPlayerDialog

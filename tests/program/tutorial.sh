@@ -1,8 +1,8 @@
 #!/bin/sh
 # tutorial.sh -- a click on "Tutorial Mode" starts the tutorial's board in the middle of the
 # screen, and the first speech bubble appears above the character, left of the board, its
-# text typed out while the test looks; its pause dialog offers "Skip Tutorial"; closing
-# the window ends the program with status 0.
+# text typed out while the test looks; its pause dialog offers "Skip Tutorial", and a
+# click on it brings the main menu back; closing the window ends the program with status 0.
 #   tutorial.sh FIZZBANE BUILD-FOLDER
 . "$(dirname "$0")/common.inc"
 begin_test "$0" "$@"
@@ -65,6 +65,12 @@ wait_until 60 pause_box_shown || fail "the pause dialog did not open"
 TAIL=$(screen_spread 440 242 470 256)
 echo "past the end of \"Resume\": brightness spread $TAIL"
 [ "$TAIL" -gt 12 ] || fail "the pause dialog does not offer \"Skip Tutorial\""
+
+# A click on it ends the tutorial: the dialog closes, the screen fades and the menu opens.
+point_at 410 250
+xdotool click 1
+wait_for_menu
+echo "\"Skip Tutorial\" brought the menu back"
 
 close_and_expect_exit
 echo "PASS"
