@@ -100,24 +100,24 @@ static Canvas Credits(void)
 // ---------------------------------------------------------------- main menu
 
 struct MenuEntry {
-    const char *line1, *line2;
+    const char *text;
     int top, left, bottom, right;
     unsigned from, to;
 };
 
 static const MenuEntry menuEntries[8] = {
-    {"Tutorial Mode", nullptr, 155, 203, 207, 426, 0xCC4389, 0x654ACF},
-    {"One Player Game", nullptr, 225, 179, 281, 451, 0x231FF0, 0x51EDFC},
-    {"Two Player Game", nullptr, 297, 182, 352, 454, 0xD4C230, 0xFFC438},
-    {"Solitaire Fizzbane", nullptr, 358, 183, 428, 458, 0x66F76A, 0x7DEDB3},
-    {"High", "Scores", 429, 280, 478, 390, 0xEAF484, 0xC0DA55},
-    {"Controls", nullptr, 430, 187, 479, 280, 0x4058D4, 0x3E57CD},
-    {"Credits", nullptr, 6, 370, 59, 423, 0xF5074E, 0xFE809C},
-    {"Quit", nullptr, 433, 390, 477, 446, 0x6B696A, 0xA9A7A8},
+    {"Tutorial Mode", 155, 203, 207, 426, 0xCC4389, 0x654ACF},
+    {"One Player Game", 225, 179, 281, 451, 0x231FF0, 0x51EDFC},
+    {"Two Player Game", 297, 182, 352, 454, 0xD4C230, 0xFFC438},
+    {"Solitaire Fizzbane", 358, 183, 428, 458, 0x66F76A, 0x7DEDB3},
+    {"High Scores", 429, 280, 478, 390, 0xEAF484, 0xC0DA55},
+    {"Controls", 430, 187, 479, 280, 0x4058D4, 0x3E57CD},
+    {"Credits", 6, 370, 59, 423, 0xF5074E, 0xFE809C},
+    {"Quit", 433, 390, 477, 446, 0x6B696A, 0xA9A7A8},
 };
 
-// Each entry is a glossy candy button filling its rectangle; the menu darkens the ones not
-// pointed at, so they are painted at full brightness.
+// Each entry is a glossy candy button filling its rectangle, its name on one line as large
+// as fits; the menu darkens the ones not pointed at, so they are painted at full brightness.
 static void MenuButton(Canvas &c, const MenuEntry &e)
 {
     float cx = (e.left + e.right) / 2.0f, cy = (e.top + e.bottom) / 2.0f;
@@ -132,19 +132,14 @@ static void MenuButton(Canvas &c, const MenuEntry &e)
         if (v < 0.45f) col = Mix(col, {1, 1, 1}, 0.22f * (1 - v / 0.45f));
         return Mix(col, Darken(base, 0.65f), Clamp01(1 + d / 2.0f));
     });
-    float size = e.line2 ? 15 : (e.right - e.left < 100 ? 13 : 24);
-    if (e.line1 && !e.line2) size = std::min(size, (e.right - e.left - 24) / TextAdvance(SansBoldFace, e.line1, 1));
+    float size = e.right - e.left < 100 ? 13 : 24;
+    size = std::min(size, (e.right - e.left - 24) / TextAdvance(SansBoldFace, e.text, 1));
     TextStyle s = Plain(size, {1, 1, 1});
     s.outline = size > 16 ? 2.2f : 1.4f;
     s.outlineColour = Darken(Mix(from, to, 0.5f), 0.7f);
     s.shadowAlpha = 0.4f, s.shadowX = 1, s.shadowY = 2;
     float ascent = FaceAscent(SansBoldFace, size) * 0.72f;
-    if (e.line2) {
-        DrawText(c, e.line1, cx, cy - 2, s, 0.5f);
-        DrawText(c, e.line2, cx, cy + ascent + 1, s, 0.5f);
-    } else {
-        DrawText(c, e.line1, cx, cy + ascent / 2, s, 0.5f);
-    }
+    DrawText(c, e.text, cx, cy + ascent / 2, s, 0.5f);
 }
 
 static Canvas Menu(void)

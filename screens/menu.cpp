@@ -44,6 +44,7 @@ enum {
     TwoPlayerEntry = 2,
     ControlsEntry = 5,
     CreditsEntry = 6,
+    CreditsRestWeight = 6, // the round button of the 4:3 picture, nearly full brightness
 };
 
 // The constant item table; menuItems is copied from it whenever the menu opens.
@@ -97,6 +98,11 @@ static const SDL_Rect catchBox[2] = {{30, 360, 110, 30}, {530, 360, 110, 30}};
 void ResetMenuItems(void) { memcpy(menuItems, itemTable, sizeof menuItems); }
 
 int MenuRestWeight(void) { return widescreen ? 150 : 192; }
+
+int EntryRestWeight(int entry)
+{
+    return !widescreen && entry == CreditsEntry ? CreditsRestWeight : MenuRestWeight();
+}
 int MenuFloor(void) { return widescreen ? 420 : 480; }
 
 int16_t ClampPointerRow(int16_t row)
@@ -216,8 +222,7 @@ static void OpenMenu(void)
 {
     if (Music_Current() != MenuMusic) Music_Start(MenuMusic);
     ResetMenuItems();
-    // Every entry rests dimmed and glows under the pointer, "Credits" too in 4:3.
-    for (int i = 0; i < MenuItemCount; i++) entryWeight[i] = MenuRestWeight();
+    for (int i = 0; i < MenuItemCount; i++) entryWeight[i] = EntryRestWeight(i);
     for (MenuZorad &z : zorads) z.state = FreeSlot;
     for (int side = 0; side < 2; side++)
         catchCount[side] = comboBrightness[side] = missBrightness[side] = 0;
@@ -389,9 +394,8 @@ static void AnimateMargins(MPoint pointer)
 
 static void GlowEntries(int glowing)
 {
-    int rest = MenuRestWeight();
     for (int i = 0; i < MenuItemCount; i++) {
-        int weight = NextGlowWeight(entryWeight[i], i == glowing, rest);
+        int weight = NextGlowWeight(entryWeight[i], i == glowing, EntryRestWeight(i));
         if (weight == entryWeight[i]) continue;
         entryWeight[i] = weight;
         const MRect *r = &menuItems[i].rect;

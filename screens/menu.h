@@ -40,6 +40,11 @@ int GradedChannel(int from, int to, int k, int n);
 int NextGlowWeight(int weight, bool pointed, int restWeight);
 // The resting weight: 150 in widescreen, 192 in 4:3.
 int MenuRestWeight(void);
+// The resting weight of one entry: MenuRestWeight, but 6 (nearly full brightness) for
+// "Credits" in 4:3. Its entry is the square round a round button over the stars of
+// picture 302: dimmed, the stars and the sky round the button would darken with it, a
+// dark square cut out of the star field.
+int EntryRestWeight(int entry);
 // The pointer row counts as at most 20 rows above the margin floor (400 in
 // widescreen, 460 in 4:3), wherever the pointer is below that.
 int16_t ClampPointerRow(int16_t row);

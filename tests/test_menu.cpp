@@ -533,8 +533,37 @@ TEST_F(MenuRun, ThePointedEntryGlowsToFullBrightnessAndTheOthersRest)
     ShowMainMenu();
     EXPECT_EQ(FrameRGB(418, 455), 0x808080u);  // Quit, weight 0
     EXPECT_EQ(FrameRGB(300, 250), 0x202020u);  // One Player Game at rest, weight 192
-    EXPECT_EQ(FrameRGB(400, 30), 0x202020u);   // Credits at rest too
     EXPECT_EQ(FrameRGB(320, 140), 0x808080u);  // outside every entry: the picture
+}
+
+// The 4:3 picture's "Credits" is a round button inside its square entry, over the stars:
+// at rest every pixel of the square stays nearly as bright as the picture (weight 6), so
+// no dark square cuts through the star field round the button. In widescreen, where the
+// entry is a text on black, it rests dimmed like the others.
+TEST_F(MenuRun, TheRoundCreditsButtonRestsNearlyAtFullBrightnessIn43)
+{
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "widescreen" : "4:3");
+        script::Install();
+        start = RawTicks();
+        quitRequested = false;
+        Open(wide, 0x808080);
+        At(60, [] { MovePointer(418, 455); }); // on "Quit" in 4:3, in the margin in widescreen
+        At(120, CloseWindow);
+        ShowMainMenu();
+        const MRect r = menuItems[6].rect;
+        if (wide) {
+            // Its first glyph in its first colour (245, 7, 78), times 106 / 256.
+            EXPECT_EQ(FrameRGB(r.left + 1, r.top + 9), 0x650220u) << "its first glyph, dimmed";
+        } else {
+            int off = 0; // 128 * (256 - 6) / 256 = 125
+            for (int y = r.top; y < r.bottom; y++)
+                for (int x = r.left; x < r.right; x++) off += FrameRGB(x, y) != 0x7D7D7Du;
+            EXPECT_EQ(off, 0) << "pixels of the Credits square not at weight 6";
+        }
+        EXPECT_EQ(FrameRGB(r.left - 1, r.top + 9), wide ? 0u : 0x808080u) << "beside the entry";
+        CloseTestWindow();
+    }
 }
 
 TEST_F(MenuRun, CreditsGlowsUnderThePointerIn43)

@@ -314,6 +314,45 @@ TEST_F(GeneratedPictures, MenuMarginsAreBlackAndTitleBottomIsLight)
         }
 }
 
+// Each button of the 4:3 menu names its entry on one line of white letters, tall enough
+// to read: the rows that hold white run unbroken and no higher than one line. "High
+// Scores" once came on two lines of little letters.
+TEST_F(GeneratedPictures, MenuButtonsNameTheirEntriesOnOneReadableLine)
+{
+    Surface menu(LoadPicture(302, 32));
+    ASSERT_TRUE(menu.s);
+    struct Case {
+        const char *name;
+        int top, left, bottom, right; // the entry's rect in the picture
+        int lowest;                   // the least height of its letters, in rows
+    } cases[] = {
+        {"Tutorial Mode", 155, 203, 207, 426, 16}, {"One Player Game", 225, 179, 281, 451, 16},
+        {"Two Player Game", 297, 182, 352, 454, 16}, {"Solitaire Fizzbane", 358, 183, 428, 458, 16},
+        {"High Scores", 429, 280, 478, 390, 9},     {"Controls", 430, 187, 479, 280, 9},
+        {"Quit", 433, 390, 477, 446, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int first = -1, last = -1, rowsWithWhite = 0;
+        for (int y = c.top; y < c.bottom; y++) {
+            bool white = false;
+            for (int x = c.left; x < c.right && !white; x++) {
+                uint32_t p = menu.rgb(x, y);
+                white = (p >> 16) >= 235 && ((p >> 8) & 0xFF) >= 235 && (p & 0xFF) >= 235;
+            }
+            if (!white) continue;
+            if (first < 0) first = y;
+            last = y;
+            rowsWithWhite++;
+        }
+        ASSERT_GE(first, 0) << "no letters";
+        int height = last - first + 1;
+        EXPECT_EQ(rowsWithWhite, height) << "a gap between lines";
+        EXPECT_GE(height, c.lowest) << "letters too small to read";
+        EXPECT_LE(height, 2 * c.lowest) << "more than one line";
+    }
+}
+
 std::vector<char> ReadAll(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
