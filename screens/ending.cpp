@@ -46,8 +46,9 @@ const char *const CreditsTable[CreditSections][CreditLines + 1] = {
      "Black Peppermint"},
     {"Music", "Fizzbane King", "Thanks For Playing", "Fizzbane", "Sweet Victory Waltz", ""},
     {"Source Port", "Fizzbane v3.0.0 in C++17", "for SDL2 on the desktop", "", "", ""},
-    {"Special Thanks", "SDL - window, input and sound", "stb - JPEG and PNG pictures",
-     "libxmp - module music", "GoogleTest - the tests", ""},
+    // The libraries the game links, each under the name its makers give it.
+    {"Special Thanks", "SDL2 - window, input and sound", "libjpeg-turbo, libpng - pictures",
+     "libxmp - module music", "ENet - the online game", "Xlib - asking the X server"},
     {"", "", "", "", "", ""},
 };
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 #include "graphics/font.h"
 #include "prefs/prefs.h"
@@ -60,6 +62,54 @@ TEST_F(GeneratedCredits, EveryCharacterIsInTheFontsThatDrawIt)
         for (int i = 1; i <= CreditLines; i++)
             EXPECT_EQ(Missing(258, CreditsTable[s][i]), 0) << CreditsTable[s][i];
     }
+}
+
+// The special thanks name every library the game's executable links, and nothing it does
+// not: the executable's needed libraries, read from its dynamic section, against the
+// names the credits give them. The C and C++ runtimes and the sanitizers' go unnamed.
+TEST(CreditedLibraries, AreTheOnesTheGameLinks)
+{
+    struct Library {
+        const char *soname; // the start of its file name
+        const char *credited;
+    } libraries[] = {
+        {"libSDL2-", "SDL2"},   {"libjpeg.", "libjpeg-turbo"}, {"libpng", "libpng"},
+        {"libxmp.", "libxmp"}, {"libenet.", "ENet"},          {"libX11.", "Xlib"},
+    };
+    const char *const runtimes[] = {"libstdc++.", "libm.", "libgcc_s.", "libc.", "ld-linux",
+                                    "libasan.", "libubsan."};
+    FILE *in = popen("readelf -d fizzbane", "r"); // the tests run in the build folder
+    ASSERT_NE(in, nullptr);
+    std::string thanks;
+    for (int i = 1; i <= CreditLines; i++) thanks += std::string(CreditsTable[6][i]) + "\n";
+    std::set<std::string> linked;
+    char line[512];
+    while (fgets(line, sizeof line, in)) {
+        const char *name = strstr(line, "Shared library: [");
+        if (!name) continue;
+        name += strlen("Shared library: [");
+        bool runtime = false, known = false;
+        for (const char *r : runtimes) runtime |= strncmp(name, r, strlen(r)) == 0;
+        for (const Library &l : libraries)
+            if (strncmp(name, l.soname, strlen(l.soname)) == 0) {
+                known = true;
+                linked.insert(l.credited);
+            }
+        EXPECT_TRUE(runtime || known) << "linked but not in the credits: " << name;
+    }
+    ASSERT_EQ(pclose(in), 0) << "readelf could not read the executable";
+    ASSERT_FALSE(linked.empty());
+    std::set<std::string> words;
+    for (size_t at = 0; at < thanks.size();) {
+        size_t end = thanks.find_first_of(" ,\n", at);
+        if (end == std::string::npos) end = thanks.size();
+        words.insert(thanks.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const Library &l : libraries)
+        EXPECT_EQ(words.count(l.credited), linked.count(l.credited))
+            << l.credited << " in the special thanks:\n" << thanks;
+    EXPECT_EQ(thanks.find("stb"), std::string::npos) << "the game no longer decodes with stb";
 }
 
 TEST_F(GeneratedCredits, EveryLineFitsTheCreditsBand)
