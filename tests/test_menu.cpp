@@ -235,28 +235,27 @@ struct ClickCase {
 const int OnePlayerX = 300, OnePlayerY = 250, TwoPlayerX = 300, TwoPlayerY = 320;
 const int SolitaireX = 300, SolitaireY = 390, QuitX = 418, QuitY = 455;
 
-// "Two Player Game" asks how to play: once the dialog's box stands open (25 ticks after it
-// starts to take keys), Down lights "Same keyboard" and Return takes it; the button still
-// held from the menu chooses nothing there.
-void TakeSameKeyboard()
+// Actions at ticks after the dialog that asks how to play starts to take keys; its box
+// stands open 25 ticks later.
+void AfterTheChoiceOpens(std::vector<std::pair<int32_t, std::function<void()>>> actions)
 {
     struct Progress {
         int32_t opened = -1;
-        int pressed = 0;
+        size_t done = 0;
     };
     auto p = std::make_shared<Progress>();
-    script::OnEverySleep([p] {
+    script::OnEverySleep([p, actions] {
         if (p->opened == -1 && keyCaptureOn) p->opened = RawTicks();
-        if (p->opened < 0 || p->pressed == 2) return;
-        int32_t since = RawTicks() - p->opened;
-        if (p->pressed == 0 && since >= 25) {
-            script::PressKey(SDLK_DOWN);
-            p->pressed = 1;
-        } else if (p->pressed == 1 && since >= 28) {
-            script::PressKey(SDLK_RETURN);
-            p->pressed = 2;
-        }
+        while (p->opened >= 0 && p->done < actions.size() && RawTicks() - p->opened >= actions[p->done].first)
+            actions[p->done++].second();
     });
+}
+
+// "Two Player Game" asks how to play: Down lights "Same keyboard" and Return takes it; the
+// button still held from the menu chooses nothing there.
+void TakeSameKeyboard()
+{
+    AfterTheChoiceOpens({{25, [] { script::PressKey(SDLK_DOWN); }}, {28, [] { script::PressKey(SDLK_RETURN); }}});
 }
 
 std::vector<std::pair<int32_t, std::function<void()>>> RestThenPress(int x, int y)
@@ -309,24 +308,14 @@ std::vector<std::pair<int32_t, std::function<void()>>> Presses(std::vector<Press
 const auto Down = SDL_CONTROLLER_BUTTON_DPAD_DOWN, Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
            PadA = SDL_CONTROLLER_BUTTON_A, PadB = SDL_CONTROLLER_BUTTON_B;
 
-// "Two Player Game" chosen with a pad: once the dialog's box stands open, its d-pad lights
-// "Same keyboard" and its A takes it there too.
+// "Two Player Game" chosen with a pad: its d-pad lights "Same keyboard" and its A takes it
+// there too.
 void TakeSameKeyboardWithThePad()
 {
-    struct Progress {
-        int32_t opened = -1;
-        int step = 0;
-    };
-    auto p = std::make_shared<Progress>();
-    script::OnEverySleep([p] {
-        if (p->opened == -1 && keyCaptureOn) p->opened = RawTicks();
-        if (p->opened < 0 || p->step == 4) return;
-        // Down pressed at 25, let go at 26; A pressed at 28, let go at 29.
-        static const int at[4] = {25, 26, 28, 29};
-        if (RawTicks() - p->opened < at[p->step]) return;
-        menuPad.Button(p->step < 2 ? Down : PadA, p->step % 2 == 0);
-        p->step++;
-    });
+    AfterTheChoiceOpens({{25, [] { menuPad.Button(Down, true); }},
+                         {26, [] { menuPad.Button(Down, false); }},
+                         {28, [] { menuPad.Button(PadA, true); }},
+                         {29, [] { menuPad.Button(PadA, false); }}});
 }
 
 // The steps of a case followed by more.
