@@ -189,8 +189,9 @@ static bool PauseClick(int32_t item)
 }
 
 // The pause and video dialogs: Escape closes; otherwise the result is the glowing item,
-// Return acts on it when the keys lit it, and a click acts once on the item under the pointer (act returns
-// whether the dialog closes). The first `lit` items are the ones keys and pads can light.
+// Return acts on it when the keys lit it, and a click acts once on the item under the
+// pointer (act returns whether the dialog closes). The first `lit` items are the ones
+// keys and pads can light.
 static bool ItemsInput(const DialogItem *items, int count, int lit, bool *latch,
                        bool (*act)(int32_t), int32_t *result, int32_t key)
 {

@@ -103,6 +103,7 @@ int EntryRestWeight(int entry)
 {
     return !widescreen && entry == CreditsEntry ? CreditsRestWeight : MenuRestWeight();
 }
+
 int MenuFloor(void) { return widescreen ? 420 : 480; }
 
 int16_t ClampPointerRow(int16_t row)

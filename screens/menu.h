@@ -20,11 +20,11 @@ extern MenuItem menuItems[MenuItemCount];
 void ResetMenuItems(void);
 
 // The main loop runs this when showMainMenu is set. A click chooses the entry under the
-// pointer; the arrow keys and a pad's d-pad light an entry (until the pointer moves)
-// and Return or the pad's A chooses the entry they lit (never one merely under the
-// pointer). It returns once a game has been
-// set up and started, or with quitRequested set (the Quit entry or the window closed);
-// "High Scores", "Credits" and "Controls" run inside it and open the menu again.
+// pointer; the arrow keys and a pad's d-pad light an entry (until the pointer moves) and
+// Return or the pad's A chooses the entry they lit (never one merely under the pointer).
+// It returns once a game has been set up and started, or with quitRequested set (the
+// Quit entry or the window closed); "High Scores", "Credits" and "Controls" run inside it
+// and open the menu again.
 void ShowMainMenu(void);
 
 // The parts of a menu frame, used by ShowMainMenu and the tests.
