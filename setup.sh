@@ -6,11 +6,12 @@ set -eu
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 
+# libminiupnpc-dev and libnatpmp-dev let the host ask the home router to open its port.
 # desktop-file-utils, appstream and man-db check the installed desktop entry, AppStream
 # file and man page; dpkg-dev and file let cpack find the Debian package's dependencies.
 PACKAGES="g++ cmake make pkg-config libsdl2-dev libx11-dev libxmp-dev libstb-dev libjpeg62-turbo-dev libpng-dev fonts-dejavu-core \
 googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick openbox \
-libenet-dev desktop-file-utils appstream man-db dpkg-dev file"
+libenet-dev libminiupnpc-dev libnatpmp-dev desktop-file-utils appstream man-db dpkg-dev file"
 
 install_missing() {
     missing=""

@@ -48,7 +48,8 @@ const char *const CreditsTable[CreditSections][CreditLines + 1] = {
     {"Source Port", "Fizzbane v3.0.0 in C++17", "for SDL2 on the desktop", "", "", ""},
     // The libraries the game links, each under the name its makers give it.
     {"Special Thanks", "SDL2 - window, input and sound", "libjpeg-turbo, libpng - pictures",
-     "libxmp - module music", "ENet - the online game", "Xlib - asking the X server"},
+     "libxmp - music, Xlib - the X server", "ENet - the online game",
+     "miniupnpc, libnatpmp - the router"},
     {"", "", "", "", "", ""},
 };
 

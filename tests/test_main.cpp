@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "net/portmap.h"
 #include "support.h"
 #include "video/present.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char **argv)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Hosting in a test never asks a router past this machine.
+    PortMapKeepToThisMachine();
     testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

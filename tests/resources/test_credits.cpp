@@ -75,6 +75,7 @@ TEST(CreditedLibraries, AreTheOnesTheGameLinks)
     } libraries[] = {
         {"libSDL2-", "SDL2"},   {"libjpeg.", "libjpeg-turbo"}, {"libpng", "libpng"},
         {"libxmp.", "libxmp"}, {"libenet.", "ENet"},          {"libX11.", "Xlib"},
+        {"libminiupnpc.", "miniupnpc"}, {"libnatpmp.", "libnatpmp"},
     };
     const char *const runtimes[] = {"libstdc++.", "libm.", "libgcc_s.", "libc.", "ld-linux",
                                     "libasan.", "libubsan."};
