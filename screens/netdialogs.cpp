@@ -8,10 +8,13 @@
 #include "audio/sound.h"
 #include "game/board.h"
 #include "graphics/font.h"
+#include "net/portmap.h"
 #include "net/transport.h"
+#include "prefs/router.h"
 #include "screens/dialog.h"
 #include "screens/match.h"
 #include "screens/online.h"
+#include "shell/clock.h"
 #include "shell/shell.h"
 #include "video/present.h"
 
@@ -34,7 +37,9 @@ static bool choiceLatch;        // a click was acted upon and the button is stil
 enum NetStage { NetEditing, NetConnecting, NetFailed };
 static NetStage netStage;
 static char netMessage[200];    // above the entry: a prompt, where to, or the failure
-static char hostAddresses[128]; // what the host gives the other player
+static char hostAddresses[128]; // this machine's addresses, for a player on the same network
+static char routerLabel[160];   // the router's part: above its address, or the whole of it
+static char routerAddress[32];  // the router's external address and port, once it opened one
 
 static const DialogItem choiceItems[3] = {
     {ResultSameKeyboard, {240, 200, 260, 440}},
@@ -133,12 +138,15 @@ static void DrawMessage(int32_t contentTicks, int style)
 
 // ================================================================ HostDialog (6)
 
-// "a:port", and " or b:port" for each further address that fits the line.
+static const char localLabel[] = "On this network: ";
+
+// "a:port", and " or b:port" for each further address that fits the line after its label.
 static void FormatHostAddresses(void)
 {
     char found[4][16];
     int count = NetLocalAddresses(found, 4);
     unsigned port = NetLocalPort();
+    int room = MessageWidth - TextWidth(GetFont(TextFont), localLabel);
     if (count == 0) {
         snprintf(hostAddresses, sizeof hostAddresses, "port %u", port);
         return;
@@ -148,12 +156,37 @@ static void FormatHostAddresses(void)
         char longer[sizeof hostAddresses + 32];
         snprintf(longer, sizeof longer, "%s or %s:%u", hostAddresses, found[k], port);
         if (strlen(longer) >= sizeof hostAddresses) break;
-        if (TextWidth(GetFont(EntryFont), longer) > MessageWidth) break;
+        if (TextWidth(GetFont(TextFont), longer) > room) break;
         memcpy(hostAddresses, longer, strlen(longer) + 1);
     }
 }
 
-// Listens on the default port, or the next free one when another program holds it.
+// What the dialog says of the router: still asking, the address it opened for a player
+// on the internet, or that the player must open the port by hand.
+static void NoteRouter(PortMapState state)
+{
+    unsigned port = NetLocalPort();
+    routerAddress[0] = 0;
+    if (state == PortMapAsking)
+        snprintf(routerLabel, sizeof routerLabel, "Asking the router to open UDP port %u...", port);
+    if (state == PortMapOpen) {
+        snprintf(routerLabel, sizeof routerLabel, "For a player on the internet:");
+        snprintf(routerAddress, sizeof routerAddress, "%s:%u", PortMapExternalAddress(),
+                 (unsigned)PortMapExternalPort());
+    }
+    if (state == PortMapFailed)
+        snprintf(routerLabel, sizeof routerLabel,
+                 "The router did not open the port: forward UDP port %u to this machine", port);
+    if (state == PortMapNotAsked)
+        snprintf(routerLabel, sizeof routerLabel,
+                 "The router was not asked: forward UDP port %u to this machine", port);
+}
+
+const char *HostRouterLabel(void) { return routerLabel; }
+const char *HostRouterAddress(void) { return routerAddress; }
+
+// Listens on the default port, or the next free one when another program holds it, and
+// asks the router to forward that port.
 static void StartHosting(void)
 {
     bool open = false;
@@ -164,7 +197,8 @@ static void StartHosting(void)
         return;
     }
     FormatHostAddresses();
-    snprintf(netMessage, sizeof netMessage, "Give the other player this address:");
+    PortMapStart(NetLocalPort(), LoadRouterChoice(), Milliseconds());
+    NoteRouter(PortMapStep(Milliseconds()));
     netStage = NetConnecting;
 }
 
@@ -172,9 +206,30 @@ static bool HostInput(int32_t *result, char, int32_t key)
 {
     bool failedAndDone = netStage == NetFailed && (key == SDLK_RETURN || key == SDLK_KP_ENTER);
     if (key == SDLK_ESCAPE || failedAndDone) return GoBack(result);
-    if (netStage != NetConnecting || !ConnectStep()) return false;
+    if (netStage != NetConnecting) return false;
+    NoteRouter(PortMapStep(Milliseconds()));
+    if (!ConnectStep()) return false;
     *result = ResultOnlineGame;
     return true;
+}
+
+// The router's part on rows 260 and 279, then this machine's addresses on row 298.
+static void DrawHostAddresses(int32_t contentTicks)
+{
+    if (routerAddress[0]) {
+        DrawDialogCentred(routerLabel, 260, DialogTextAngle(1, contentTicks), TextRainbow);
+        DrawDialogCentred(routerAddress, 279, 0, TextWhite);
+    } else {
+        char lines[2][WrappedLineSize];
+        int count = WrapText(GetFont(TextFont), routerLabel, MessageWidth, lines, 2);
+        for (int k = 0; k < count; k++)
+            DrawDialogCentred(lines[k], 260 + 19 * k, DialogTextAngle(1 + k, contentTicks), TextRainbow);
+    }
+    const FontRecord *font = GetFont(TextFont);
+    int width = TextWidth(font, localLabel) + TextWidth(font, hostAddresses);
+    MPoint pen = Pen(298, (640 - width) / 2);
+    pen = DrawDialogText(TextFont, localLabel, pen, DialogTextAngle(2, contentTicks), TextRainbow);
+    DrawDialogText(TextFont, hostAddresses, pen, 0, TextWhite);
 }
 
 static void HostDraw(int32_t, int32_t contentTicks)
@@ -187,11 +242,8 @@ static void HostDraw(int32_t, int32_t contentTicks)
     }
     DrawDialogCentred("Hosting an online game", 241, DialogTextAngle(0, contentTicks),
                       TextBrightRainbow);
-    DrawDialogCentred(netMessage, 260, DialogTextAngle(1, contentTicks), TextBrightRainbow);
-    const FontRecord *font = GetFont(EntryFont);
-    MPoint pen = Pen(284, (640 - TextWidth(font, hostAddresses)) / 2);
-    DrawText(font, hostAddresses, &pen, 255, 255, 255, 1);
-    DrawDialogCentred("Waiting for the other player...", 314, DialogTextAngle(2, contentTicks),
+    DrawHostAddresses(contentTicks);
+    DrawDialogCentred("Waiting for the other player...", 316, DialogTextAngle(2, contentTicks),
                       TextRainbow);
     DrawDialogCentred("Escape cancels", 334, DialogTextAngle(3, contentTicks), TextRainbow);
 }

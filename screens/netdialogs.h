@@ -20,7 +20,9 @@ enum {
 // player while the connection is awaited, or why hosting failed; Escape goes back.
 // JoinDialog (7): the address entry, then the connection, with the reason when it
 // fails (Return tries again); Escape goes back. Connected, they close with
-// ResultOnlineGame.
+// ResultOnlineGame. While hosting, the router is asked to forward the port
+// (FizzbaneRouter.txt says which, or none); the box says how it went beside this
+// machine's own addresses.
 extern const DialogSteps twoPlayerDialogSteps, hostDialogSteps, joinDialogSteps;
 // ResetDialogKinds, as any dialog opens: a button still down from the menu is no click.
 void ResetNetDialogs(void);
@@ -41,3 +43,7 @@ extern char joinAddress[AddressSize];
 const char *NetDialogMessage(void);
 // The join entry as it opens, as ChooseTwoPlayerGame opens it.
 void OpenJoinEntry(void);
+// The host dialog's part about the router: a label or a whole sentence, and the
+// router's external address and port once it has opened the port (else empty).
+const char *HostRouterLabel(void);
+const char *HostRouterAddress(void);

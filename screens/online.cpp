@@ -18,6 +18,7 @@
 #include "graphics/blit.h"
 #include "graphics/font.h"
 #include "net/lockstep.h"
+#include "net/portmap.h"
 #include "net/transport.h"
 #include "opponent/character.h"
 #include "screens/highscores.h"
@@ -100,7 +101,12 @@ bool JoinOnlineGame(const char *name, uint16_t port)
     return HandshakeJoin(name, port);
 }
 
-void CancelOnlineGame(void) { NetClose(0); }
+// Hosting ends here or in FinishOnlineGame, however it ends: the router's mapping goes too.
+void CancelOnlineGame(void)
+{
+    NetClose(0);
+    PortMapRelease();
+}
 
 void StartOnlineGame(int player, uint32_t seed)
 {
@@ -180,6 +186,7 @@ static void FinishOnlineGame(void)
     fprintf(stderr, "Online game over: input delay %d to %d ticks, longest stall %d ticks\n",
             (int)onlineDelayLeast, (int)onlineDelayMost, (int)onlineLongestStall);
     NetClose(CloseWaitMs);
+    PortMapRelease();
     onlineGameRunning = false;
     SetIdleHook(nullptr);
     SetRoundSeedSource(nullptr);

@@ -14,6 +14,7 @@
 #include "game/seethrough.h"
 #include "game/statemachine.h"
 #include "graphics/picture.h"
+#include "net/portmap.h"
 #include "opponent/character.h"
 #include "opponent/preview.h"
 #include "prefs/prefs.h"
@@ -57,7 +58,10 @@ void DoNothingHook(void) {}
 #define FIZZ_DATA_FROM_BIN "../share/fizzbane/"
 #endif
 
-enum { IconPicture = 400 };
+enum {
+    IconPicture = 400,
+    RouterGoodbyeMs = 2000, // the longest the closing program waits for the router's removal
+};
 static const char resourceFolderName[] = "FizzbaneResources";
 
 static bool UseResourceFolder(const std::string &folder)
@@ -204,6 +208,8 @@ int RunProgram(void)
     while (MainLoopPass()) {
     }
     QuitOnlineGame();
+    // A port the router forwards for a game just ended is closed before the program goes.
+    PortMapShutdown(RouterGoodbyeMs);
     SavePreferences();
     Music_Release();
     SoundEffects_Shutdown();

@@ -232,15 +232,13 @@ void FakeIgd::Handle(int connection)
         return;
     }
     FakeRequest request = ParseRequest(head, body);
-    std::string answer;
-    switch (AnswerFor(request.action)) {
-    case AnswerNormally: answer = Respond(request); break;
-    case AnswerRefusing:
+    FakeAnswer how = AnswerFor(request.action);
+    // A garbled or lost answer still hides the work done: the mapping is made or removed.
+    std::string answer = how == AnswerRefusing ? "" : Respond(request);
+    if (how == AnswerRefusing)
         answer = request.action == "description" ? Http("404 Not Found", "") : Fault(718);
-        break;
-    case AnswerGarbage: answer = Http("200 OK", garbage); break;
-    case AnswerNever: break;
-    }
+    if (how == AnswerGarbage) answer = Http("200 OK", garbage);
+    if (how == AnswerNever) answer.clear();
     Took(request);
     if (answer.empty()) {
         held.push_back(connection);
@@ -341,7 +339,7 @@ void FakeNatPmp::Serve()
             Put32(out + 12, lifetime == 0 || grantedLifetime == 0 ? lifetime : grantedLifetime.load());
         }
         FakeAnswer how = AnswerFor(request.action);
-        if (how == AnswerNormally && request.action == "map") {
+        if (how != AnswerRefusing && request.action == "map") {
             std::lock_guard<std::mutex> hold(lock);
             std::string key = request.args["port"] + "/" + request.args["protocol"];
             if (request.args["lifetime"] == "0") mappings.erase(key);

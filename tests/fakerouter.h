@@ -13,9 +13,11 @@
 enum FakeAnswer {
     AnswerNormally,
     AnswerRefusing, // an error: a SOAP fault (HTTP 500), a 404, a NAT-PMP result code
-    AnswerNever,    // takes the request and says nothing until the router stops
+    AnswerNever,    // takes the request and says nothing until the router lets go
     AnswerGarbage,  // bytes that are no answer of the protocol
 };
+// Behind a garbled or lost answer the work is done all the same (a mapping made or
+// removed), as a router whose answer goes astray has done it; a refusal does nothing.
 
 // A request as the router took it: its action and its arguments by name.
 struct FakeRequest {

@@ -6,12 +6,15 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/sound.h"
+#include "fakerouter.h"
 #include "game/combo.h"
 #include "graphics/font.h"
 #include "match_fixture.h"
+#include "net/portmap.h"
 #include "net/transport.h"
 #include "prefs/address.h"
 #include "prefs/prefs.h"
@@ -1330,9 +1333,27 @@ TEST_F(TwoPlayerChoice, ThePointerGlowsWhereItPointsAndOnlyAClickTakesThat)
     }
 }
 
+// The router file of the data home: the fake router's URL, or another line.
+void ChooseRouter(const TempDataHome &home, const std::string &line)
+{
+    std::filesystem::create_directories(home.folder());
+    std::ofstream(home.folder() + "FizzbaneRouter.txt") << line << "\n";
+}
+
+// Inside a step of the script: waits, in real time and without moving the dialog's
+// clock, until the router has answered the host (or refused, or is not asked).
+void AwaitRouter()
+{
+    for (int k = 0; k < 2000 && PortMapStep(Milliseconds()) == PortMapAsking; k++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 TEST_F(TwoPlayerChoice, EveryWayOutLeadsToAGameOrBackToTheMenu)
 {
     TempDataHome home; // the join entry reads its remembered address
+    FakeIgd router;    // the host asks it for the port
+    ChooseRouter(home, router.DescriptionUrl());
+    size_t removalsAsked = 0;
     struct Case {
         const char *name;
         std::vector<std::pair<int32_t, SDL_Keycode>> keys;
@@ -1355,7 +1376,9 @@ TEST_F(TwoPlayerChoice, EveryWayOutLeadsToAGameOrBackToTheMenu)
         gameSetUp = false;
         gameType = -1;
         uint16_t hostPort = 0;
+        size_t requestsBefore = router.Requests().size();
         for (const auto &key : c.keys) Key(key.first, key.second);
+        At(60, AwaitRouter);
         At(90, [&hostPort] { hostPort = NetConnectedNow() ? 0 : NetLocalPort(); });
         At(c.closeWindow ? 120 : 600, script::CloseWindow);
         bool started = ChooseTwoPlayerGame();
@@ -1373,6 +1396,85 @@ TEST_F(TwoPlayerChoice, EveryWayOutLeadsToAGameOrBackToTheMenu)
             // Whatever way it ended, the port the host listened on is free again.
             EXPECT_TRUE(NetOpenHost(hostPort)) << c.name << ": port " << hostPort;
             NetClose(0);
+        }
+        // The router forwarded the port while hosting, and no longer does: the way out
+        // itself asked for the removal.
+        if (c.hosts) {
+            EXPECT_TRUE(router.WaitFor("DeletePortMapping", ++removalsAsked, 10000)) << c.name;
+        }
+        ASSERT_TRUE(PortMapShutdown(10000)) << c.name;
+        std::vector<FakeRequest> requests = router.Requests();
+        size_t adds = 0, removals = 0;
+        for (size_t k = requestsBefore; k < requests.size(); k++) {
+            std::string port = requests[k].args["NewExternalPort"];
+            adds += requests[k].action == "AddPortMapping" && port == std::to_string(hostPort);
+            removals += requests[k].action == "DeletePortMapping" && port == std::to_string(hostPort);
+        }
+        EXPECT_EQ(adds, c.hosts ? 1u : 0u) << c.name;
+        EXPECT_EQ(removals, c.hosts ? 1u : 0u) << c.name;
+        EXPECT_TRUE(router.Mappings().empty()) << c.name;
+    }
+}
+
+// What the host dialog says of the router, and that hosting goes on when it did not
+// open the port.
+TEST_F(TwoPlayerChoice, TheHostDialogGivesTheRoutersAddressOrSaysToForwardThePort)
+{
+    TempDataHome home;
+    struct Case {
+        const char *name;
+        const char *action; // the request the router answers as below; null: it is off
+        FakeAnswer answer;
+        bool opened;
+    } cases[] = {
+        {"a router that opens the port", "AddPortMapping", AnswerNormally, true},
+        {"a router that refuses", "AddPortMapping", AnswerRefusing, false},
+        {"a router that answers garbage", "description", AnswerGarbage, false},
+        {"a router that never answers", "GetExternalIPAddress", AnswerNever, false},
+        {"the router turned off", nullptr, AnswerNormally, false},
+    };
+    for (const Case &c : cases) {
+        FakeIgd router;
+        if (c.action) router.Answer(c.action, c.answer);
+        ChooseRouter(home, c.action ? router.DescriptionUrl() : "off");
+        script::Install();
+        start = RawTicks();
+        std::string label, address;
+        uint16_t listening = 0;
+        bool open = false;
+        Key(30, SDLK_DOWN);
+        Key(33, SDLK_DOWN);
+        Key(36, SDLK_RETURN);
+        // The silent router has the request; from here the dialog's own clock runs out
+        // the step's limit (three seconds, 180 ticks).
+        At(60, [&] {
+            if (c.answer == AnswerNever) ASSERT_TRUE(router.WaitFor(c.action, 1, 10000));
+            else AwaitRouter();
+        });
+        At(260, [&] {
+            label = HostRouterLabel();
+            address = HostRouterAddress();
+            listening = NetConnectedNow() ? 0 : NetLocalPort();
+        });
+        NoteOpen(262, &open);
+        Key(270, SDLK_ESCAPE);
+        EXPECT_FALSE(ChooseTwoPlayerGame()) << c.name;
+        EXPECT_TRUE(open) << c.name << ": hosting goes on";
+        EXPECT_NE(listening, 0) << c.name << ": hosting goes on";
+        std::string port = std::to_string(listening);
+        if (c.opened) {
+            EXPECT_EQ(label, "For a player on the internet:") << c.name;
+            EXPECT_EQ(address, std::string(FakeIgd::external) + ":" + port) << c.name;
+        } else {
+            std::string said = c.action ? "The router did not open the port" : "The router was not asked";
+            EXPECT_EQ(label, said + ": forward UDP port " + port + " to this machine") << c.name;
+            EXPECT_EQ(address, "") << c.name;
+        }
+        router.LetGo();
+        ASSERT_TRUE(PortMapShutdown(10000)) << c.name;
+        EXPECT_TRUE(router.Mappings().empty()) << c.name;
+        if (!c.action) {
+            EXPECT_TRUE(router.Requests().empty()) << c.name;
         }
     }
 }

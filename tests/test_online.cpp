@@ -1,14 +1,19 @@
 // test_online.cpp -- the online two-player game through the main loop, the other side played by hand: stepping in lockstep, waiting, keys on both boards, the end.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
+#include "fakerouter.h"
 #include "game/board.h"
 #include "game/random.h"
 #include "opponent/preview.h"
 #include "match_fixture.h"
 #include "net/lockstep.h"
 #include "net/message.h"
+#include "net/portmap.h"
 #include "screens/match.h"
 #include "screens/online.h"
 #include "shell/clock.h"
@@ -152,6 +157,48 @@ TEST_F(OnlineGameTest, TheirPauseIsShownAtOnce)
     Passes(1);
     EXPECT_TRUE(lockstepPeerPaused);
     EXPECT_NE(NoticeBand(), before);
+}
+
+// The port the host's router forwards is closed however the game ends.
+TEST_F(OnlineGameTest, EveryEndOfTheGameRemovesTheRoutersMapping)
+{
+    enum { Port = 27964 };
+    FakeIgd router;
+    PortMapRouter at = {PortMapUpnpAt, {}};
+    snprintf(at.where, sizeof at.where, "%s", router.DescriptionUrl().c_str());
+    struct Case {
+        const char *name;
+        std::function<void()> end;
+    } cases[] = {
+        {"their goodbye", [this] { TheirMessage(MsgBye, ReasonQuit); Passes(1); }},
+        {"the connection lost", [this] { LockstepEndWith(EndLost); Passes(1); }},
+        {"End Game in the pause",
+         [] {
+             OnlinePauseBegins();
+             showMainMenu = true;
+             OnlinePauseEnds();
+         }},
+        {"the window closed", [] { QuitOnlineGame(); }},
+    };
+    for (const Case &c : cases) {
+        QuitOnlineGame();
+        showMainMenu = false;
+        theirUpTo = 0;
+        // As the host dialog left it: the port open, then the game started.
+        PortMapStart(Port, at, Milliseconds());
+        for (int k = 0; k < 2000 && PortMapStep(Milliseconds()) == PortMapAsking; k++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(PortMapStep(Milliseconds()), PortMapOpen) << c.name;
+        StartOnlineGame(0, 4242);
+        TheirKeys(10, 0);
+        Passes(5);
+        EXPECT_EQ(router.Mappings().size(), 1u) << c.name << ": held while the game lasts";
+        c.end();
+        EXPECT_FALSE(onlineGameRunning) << c.name;
+        EXPECT_TRUE(router.WaitFor("DeletePortMapping", (size_t)(&c - cases) + 1, 10000)) << c.name;
+        EXPECT_TRUE(router.Mappings().empty()) << c.name;
+    }
+    EXPECT_TRUE(PortMapShutdown(10000));
 }
 
 // Two machines come to the game from different screens and games; what each did

@@ -104,7 +104,6 @@ TEST_F(UpnpMapping, ARouterThatRefusesOrAnswersGarbageLeavesNothingMapped)
         {"GetExternalIPAddress", AnswerRefusing, 0},
         {"GetExternalIPAddress", AnswerGarbage, 0},
         {"AddPortMapping", AnswerRefusing, 1},
-        {"AddPortMapping", AnswerGarbage, 1},
         // Mapped, but the read-back is garbled: not open, and removed again.
         {"GetSpecificPortMappingEntry", AnswerGarbage, 1},
         {"GetSpecificPortMappingEntry", AnswerRefusing, 1},

@@ -20,6 +20,9 @@ start_player() {
     sp_home=$TEST_HOME/$1
     mkdir -p "$sp_home/.local/share"
     XDG_DATA_HOME=$sp_home/.local/share write_prefs fullscreen=0
+    # As in most homes, no router answers the host: it says to forward the port by hand
+    # and hosts all the same. (Its URL is on this machine, where nothing listens.)
+    XDG_DATA_HOME=$sp_home/.local/share choose_router "${2:-off}"
     setsid env "$GAME_ENV" HOME="$sp_home" XDG_DATA_HOME="$sp_home/.local/share" \
         SDL_AUDIODRIVER=dummy "$GAME" 2>"$sp_home/stderr" &
     eval "${1}_PID=$!"
@@ -50,17 +53,6 @@ window_of() {
     [ -n "$wo_id" ] && echo "$wo_id"
 }
 
-# udp_port PID: the UDP port the process listens on, once it has one.
-udp_port() {
-    for up_inode in $(ls -l "/proc/$1/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p'); do
-        up_hex=$(awk -v i="$up_inode" '$10 == i { split($2, a, ":"); print a[2] }' /proc/net/udp)
-        if [ -n "$up_hex" ]; then
-            echo $((0x$up_hex))
-            return 0
-        fi
-    done
-    return 1
-}
 hosting() {
     check_not_fatal
     PORT=$(udp_port "$host_PID")
@@ -75,7 +67,7 @@ start_wm
 stop_on_exit
 column=0
 for name in host joiner; do
-    start_player "$name"
+    start_player "$name" "$([ "$name" = host ] && echo http://127.0.0.1:1/rootDesc.xml)"
     use_game "$name"
     wait_until 120 window_of "$GAME_PID" >/dev/null || fail "no window for the $name"
     eval "${name}_WINDOW=$(window_of "$GAME_PID")"
