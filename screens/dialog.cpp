@@ -37,6 +37,7 @@ int32_t dialogResult;
 static int32_t dialogKind;
 static bool closing;          // the box is shrinking
 static bool boxDone;          // the opening or closing animation reached its last frame
+static bool standsWhole;      // the whole box has been shown: input counts from then on
 static int32_t boxFrame;      // 0..18
 static int32_t contentTicks;  // ticks since the box finished opening
 static float colourPhase;     // 0 <= phase < 4: where the corner colours stand
@@ -294,6 +295,7 @@ static void OpenDialog(int kind)
     boxFrame = 0;
     contentTicks = 0;
     boxDone = false;
+    standsWhole = false;
     previousBox = {9999, 9999, -9999, -9999};
     repaintWhole = false;
     shownCursor = -1;
@@ -408,6 +410,17 @@ static int32_t PadStepKey(void)
 
 bool DialogKeyFromPad(void) { return keyFromPad; }
 
+// The whole box is on the screen: what was pressed, typed or clicked while it opened is
+// dropped, and from here on every frame reads input, even before the texts are drawn (a
+// player may act as soon as the box stands).
+static void TakeInputFromNow(void)
+{
+    BeginKeyCapture();
+    BeginMenuSteps();
+    IgnoreEarlierClicks();
+    standsWhole = true;
+}
+
 // ================================================================ one dialog frame
 // Input (only while the box stands open), box step, corners, content (only while
 // open), border, copy and present, pace. Returns false once the dialog is to close.
@@ -423,7 +436,7 @@ static bool DialogFrame(void)
         key = PadStepKey();
         keyFromPad = key != 0;
     }
-    if (!closing && boxDone && DialogStepsOf(dialogKind).input(&dialogResult, typed, key)) {
+    if (!closing && standsWhole && DialogStepsOf(dialogKind).input(&dialogResult, typed, key)) {
         SetMouseCursor(CursorHidden);
         shownCursor = CursorHidden;
         boxFrame = 0;
@@ -436,6 +449,9 @@ static bool DialogFrame(void)
     if (!closing && done) DrawContent(&box);
     DrawDialogFrame(dialogSurface, &box);
     ShowBox(&box);
+    // (the frame drawn was boxFrame - frameStep, or the last one again)
+    if (!closing && !standsWhole && (done || boxFrame - frameStep == LastBoxFrame))
+        TakeInputFromNow();
     frameStep = PaceFrame(&nextFrameTick);
     return true;
 }

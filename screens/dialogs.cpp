@@ -44,7 +44,6 @@ static bool pauseLatch, videoLatch; // a click was acted upon and the button is 
 static int selectedBinding = -1;    // the binding waiting for a key, or -1
 static bool buttonBefore;           // the controls dialog saw the button down last frame
 static uint32_t pressesSeen;        // mousePressCount at the last look at the button
-static bool pressesSynced;          // the first look, once the box stands open, has been taken
 static int32_t lastSecondShown;     // the continue countdown
 static bool timedOut;
 static KeyGlow keyGlow;             // the item the arrow keys or a pad lit
@@ -55,7 +54,6 @@ void ResetDialogKinds(void)
     selectedBinding = -1;
     // A button still held when the bindings open is not a click on them.
     buttonBefore = true;
-    pressesSynced = false;
     lastSecondShown = 0;
     timedOut = false;
     ResetKeyGlow(&keyGlow);
@@ -109,20 +107,10 @@ int32_t NavigateDialogItems(const DialogItem *items, int count, int32_t key, int
     return items[keyGlow.item].id;
 }
 
-// Clicks made while the box was still opening count for nothing.
-static void SyncPresses(void)
-{
-    if (pressesSynced) return;
-    pressesSeen = mousePressCount;
-    pressesSynced = true;
-}
+void IgnoreEarlierClicks(void) { pressesSeen = mousePressCount; }
 
 // The button down this frame: held, or clicked and let go since the last frame.
-static bool ButtonDown(void)
-{
-    SyncPresses();
-    return MouseClicked(&pressesSeen);
-}
+static bool ButtonDown(void) { return MouseClicked(&pressesSeen); }
 
 // True once per press of the button: the latch holds until the button is let go.
 bool DialogLatchedClick(bool *latch)
@@ -402,7 +390,6 @@ static bool ControlsInput(int32_t *result, char, int32_t key)
 {
     // A press is the button going down since the last frame, even when it came and
     // went between the two looks.
-    SyncPresses();
     bool held = MouseButtonHeld();
     bool pressed = mousePressCount != pressesSeen || (held && !buttonBefore);
     pressesSeen = mousePressCount;

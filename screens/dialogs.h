@@ -27,6 +27,9 @@ const DialogSteps &DialogStepsOf(int kind);
 // The host when any dialog opens: no binding selected for change, the continue
 // countdown at its start.
 void ResetDialogKinds(void);
+// The host once the whole box is on the screen: clicks made while it opened count for
+// nothing.
+void IgnoreEarlierClicks(void);
 
 // The parts of the dialogs, used by their steps and the tests.
 

@@ -215,13 +215,7 @@ class DialogRun : public MatchTest {
         LoadSolidFont(252, 20, 30);
         LoadSolidFont(258, 6, 12);
         LoadSolidFont(259, 4, 6);
-        // Every pixel different, with the bits above the colour set too: the restore
-        // must be byte for byte.
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 640; x++) {
-                pattern[y][x] = 0xA5000000u | (uint32_t)(x * 7919 + y * 104729) % 0xFFFFFF;
-                SetPixel32(FrameSurface, x, y, pattern[y][x]);
-            }
+        PaintPattern();
         script::Install();
         script::MovePointer(0, 0);
         mouseButtonDown = 0;
@@ -243,6 +237,16 @@ class DialogRun : public MatchTest {
         crispUpscaling = savedCrisp;
         RestoreDefaultKeyBindings();
         MatchTest::TearDown();
+    }
+    // Every pixel different, with the bits above the colour set too: the restore must be
+    // byte for byte.
+    void PaintPattern()
+    {
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                pattern[y][x] = 0xA5000000u | (uint32_t)(x * 7919 + y * 104729) % 0xFFFFFF;
+                SetPixel32(FrameSurface, x, y, pattern[y][x]);
+            }
     }
     void LoadSolidFont(int id, int width, int height)
     {
@@ -555,6 +559,46 @@ TEST_F(DialogRun, YesAndNoAreChosenWithTheButton)
     Run(ContinueDialog);
     EXPECT_EQ(dialogResult, ResultEndGame);
     EXPECT_TRUE(showMainMenu);
+}
+
+// A player (or a test) who acts the moment the box stands whole, before its texts and
+// digit have come, is answered; what came while it was still opening is not. The box
+// shows whole (its top edge black on row 120) from tick 19, its texts from tick 20, and
+// the texts' first frame once passed, the offer took input before the mend.
+TEST_F(DialogRun, TheContinueOfferTakesInputFromTheMomentItsBoxStandsWhole)
+{
+    struct Case {
+        const char *what;
+        int32_t tick;
+        bool click; // else Escape, which is "Yes" here
+        bool taken;
+    } cases[] = {
+        {"a click on Yes as the box stands whole", 19, true, true},
+        {"a click on Yes as the texts come", 20, true, true},
+        {"a click on Yes a frame later", 21, true, true},
+        {"Escape as the box stands whole", 19, false, true},
+        {"Escape as the texts come", 20, false, true},
+        {"a click on Yes while the box still opens", 18, true, false},
+        {"Escape while the box still opens", 18, false, false},
+    };
+    for (const Case &c : cases) {
+        SetUpGame(Keyboard, Computer);
+        credits = 2;
+        PaintPattern();
+        script::Install();
+        script::MovePointer(0, 0);
+        start = RawTicks();
+        bool whole = false;
+        At(c.tick, [&] { whole = FrameRGB(320, 120) == 0; });
+        if (c.click)
+            ClickAt(c.tick, 240, 290);
+        else
+            Key(c.tick, SDLK_ESCAPE);
+        Run(ContinueDialog, 1500);
+        EXPECT_EQ(whole, c.tick >= 19) << c.what << ": the box shows whole from tick 19";
+        EXPECT_FALSE(script::windowClosed) << c.what;
+        EXPECT_EQ(dialogResult, c.taken ? ResultContinue : ResultEndGame) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------- keys and pads
