@@ -8,7 +8,9 @@
 begin_test "$0" "$@"
 reach_menu SDL_AUDIODRIVER=dummy
 
-not_play_screen() { ! play_screen_shown; }
+# table_gone: the table's play-screen background no longer shows (the replay's, of set
+# 13, is another: the table's set is one of the ladder's).
+table_gone() { ! { play_screen_shown && [ "$PLAY_SET" = "$TABLE_SET" ]; }; }
 
 # replay_shown: the tutorial level's play screen (set 13), and white writing where
 # "BEST COMBO" stands above the board (the picture has none there). It looks at a few
@@ -29,10 +31,21 @@ TABLE_SET=$PLAY_SET
 echo "the table over the background of picture set $TABLE_SET"
 # The table stays until a key is held: the blinds close once one is.
 xdotool keydown space
-wait_until 30 not_play_screen || fail "the table stayed up with a key held"
+wait_until 30 table_gone || fail "the table stayed up with a key held"
 xdotool keyup space
+TABLE_GONE=$(now_ms)
 
-wait_until 60 replay_shown || fail "the best combo's replay did not appear"
+# The replay lasts a few seconds and the menu follows by itself: looks come quickly, and
+# a menu found first means the replay came and went between two of them.
+replay_or_menu() {
+    REPLAY_SEEN=0
+    replay_shown && REPLAY_SEEN=1 && return 0
+    # shellcheck disable=SC2086
+    shows "$LOGO_COLOURS" 24 $MENU_RECTS
+}
+wait_until 60 replay_or_menu || fail "neither the best combo's replay nor the menu appeared"
+[ "$REPLAY_SEEN" = 1 ] ||
+    fail "the menu came back $(($(now_ms) - TABLE_GONE)) ms after the table closed, and no look caught the best combo's replay"
 wait_for_menu
 close_and_expect_exit
 echo "PASS"

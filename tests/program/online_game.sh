@@ -110,6 +110,7 @@ enter_address() {
         xdotool key --delay 60 --repeat 24 BackSpace
         xdotool type --delay 60 "$ADDRESS"
         xdotool key Return
+        RETURN_AT=$(now_ms)
         wait_until 4 remembered && break
     done
 }
@@ -126,27 +127,32 @@ joiner_gave_up() {
 ADDRESS=127.0.0.1:1
 enter_address
 NO_ANSWER=$(now_ms)
-joiner_connecting || fail "the joiner did not start to connect to $ADDRESS"
+# (It gives up after ten seconds of silence: a failure says how long after Return it looked.)
+joiner_connecting ||
+    fail "the joiner was not connecting to $ADDRESS $(($(now_ms) - RETURN_AT)) ms after Return"
 wait_until 60 joiner_gave_up || fail "the joiner never gave up on a port where no game answers"
 echo "the joiner gave up on $ADDRESS after $(($(now_ms) - NO_ANSWER)) ms"
 ADDRESS=127.0.0.1:$PORT
 enter_address
 echo "the joiner typed $ADDRESS (attempts: $tries) and remembered it"
 
-# Both screens: the two-player game with its handicap choice open on both boards.
-for name in host joiner; do
-    use_game "$name"
-    wait_for_choices
-done
+# Both screens: the two-player game with its handicap choice open on both boards. The
+# choices close by themselves after eight seconds, so the host's window has the keyboard
+# before its screen is looked at, and its key comes the moment the choices are seen there.
+look_at joiner
+wait_for_choices
+JOINER_SEEN=$CHOICES_SEEN
+use_game host
+wait_for_choices
+[ "$JOINER_SEEN" -lt "$CHOICES_SEEN" ] && CHOICES_SEEN=$JOINER_SEEN
 
 # Each drop key, sent to its own player's window, closes that player's board's choice on
 # both screens, and not the other board's.
-use_game host
 close_choice x left
-closed "$RIGHT_SEEN" "$RIGHT_BOARD" && fail "the host's key closed the joiner's choice"
+still_open right "the host's key closed the joiner's choice"
 use_game joiner
 wait_until 30 left_closed || fail "the host's choice did not close on the joiner's screen"
-closed "$RIGHT_SEEN" "$RIGHT_BOARD" && fail "the host's key closed the joiner's choice there"
+still_open right "the host's key closed the joiner's choice there"
 close_choice x right
 use_game host
 wait_until 30 right_closed || fail "the joiner's choice did not close on the host's screen"

@@ -8,34 +8,45 @@
 begin_test "$0" "$@"
 reach_menu SDL_AUDIODRIVER=dummy
 
-# ink FILE: the number of dark pixels of a picture.
-ink() {
-    convert "$1" -colorspace Gray -threshold 50% -negate -format '%[fx:int(w*h*mean)]' info:
+# The frame rectangle where the first messages' text goes (their boxes end 25 rows above
+# row 208 and at column 236, and reach higher and further left), and the strip at the
+# box's right end, where the short lines leave the box white.
+TEXT_RECT="150 108 82 72"
+WHITE_RECT="200 108 32 72"
+
+# text_level: the mean brightness where the text goes, by a quick look: it falls as the
+# text is typed out in black on the white box.
+text_level() {
+    # shellcheck disable=SC2086
+    probe $TEXT_RECT | awk '{ printf "%d\n", ($1 + $2 + $3) / 3 }'
 }
 
-# typed: the frame rectangle where the first messages' text goes (their boxes end 25
-# rows above row 208 and at column 236, and reach higher and further left), after a new
-# shot; the strip at the box's right end, where the short lines leave the box white, is
-# in $T/white.png.
-typed() {
-    shot 150 108 232 180
-    recrop 200 108 232 180 "$T/white.png"
+# bubble_up: the box stands white (the level's pink sky behind it is bright, but not in
+# every channel) and some text is in it; FIRST_LEVEL is that look's.
+bubble_up() {
+    check_not_fatal
+    # shellcheck disable=SC2086
+    probe $WHITE_RECT | awk '{ exit !($1 > 240 && $2 > 240 && $3 > 240) }' &&
+        FIRST_LEVEL=$(text_level) && [ "$FIRST_LEVEL" -lt 254 ]
 }
 
+# typed_on: more text than at the first look.
+typed_on() {
+    check_not_fatal
+    LATER_LEVEL=$(text_level)
+    [ "$LATER_LEVEL" -lt $((FIRST_LEVEL - 1)) ]
+}
+
+# The text is typed out a character every two ticks, a message in a few seconds: the
+# looks are quick, and a failure says how long they looked.
 choose_entry 0
-i=0
-until typed && [ "$(mean_level "$T/white.png")" -gt 200 ] && [ "$(ink "$T/crop.png")" -gt 0 ]; do
-    i=$((i + 1))
-    [ "$i" -lt 100 ] || fail "no speech bubble with text appeared"
-done
-FIRST=$(ink "$T/crop.png")
+wait_until 60 bubble_up || fail "no speech bubble with text appeared"
+BUBBLE_SEEN=$(now_ms)
+wait_until 20 typed_on ||
+    fail "the bubble's text did not grow in the $(($(now_ms) - BUBBLE_SEEN)) ms after it was first seen: typed out before the first look, or not typed"
+echo "the text's rectangle at brightness $FIRST_LEVEL, then $LATER_LEVEL $(($(now_ms) - BUBBLE_SEEN)) ms later"
+shot 0 60 640 420
 keep_shot bubble
-i=0
-until typed && [ "$(ink "$T/crop.png")" -gt "$FIRST" ]; do
-    i=$((i + 1))
-    [ "$i" -lt 50 ] || fail "the bubble's text was not typed out: $FIRST dark pixels stayed"
-done
-echo "the bubble held $FIRST dark pixels, then $(ink "$T/crop.png")"
 
 SCREEN=$T/bubble.png
 [ "$(art_set)" = 13 ] || fail "the tutorial does not show its own pictures"

@@ -3,7 +3,8 @@
 # and taken with Return open a handicap choice on each board, and
 # each player's drop key closes their own choice and not the other's: in the first round
 # the left player closes first, in the next round the right player, each time while the
-# other choice stays open (the eight-second close would end both at once). Between the
+# other choice stays open (the eight-second close would end both at once: each key comes
+# the moment the choices are seen, and a failure names that race). Between the
 # rounds the left player drops pairs until a board fills, the winner's sweep shows the
 # round time, and the next round opens with the choices again; both boards are then on
 # screen, and closing the window during the game ends the program with status 0.
@@ -31,7 +32,7 @@ choose_same_keyboard
 # First round: the left player's key closes the left choice while the right one stays open.
 wait_for_choices
 close_choice x left
-closed "$RIGHT_SEEN" "$RIGHT_BOARD" && fail "the left key closed the right choice as well"
+still_open right "the left key closed the right choice as well"
 close_choice Down right
 
 # The left player drops every pair at once (a press starts the fast drop of one pair, the
@@ -52,7 +53,7 @@ echo "the first round ended"
 # Next round: the right player's key closes the right choice while the left one stays open.
 wait_for_choices
 close_choice Down right
-closed "$LEFT_SEEN" "$LEFT_BOARD" && fail "the right key closed the left choice as well"
+still_open left "the right key closed the left choice as well"
 close_choice x left
 
 shot 0 60 640 420
