@@ -12,38 +12,7 @@
 . "$(dirname "$0")/common.inc"
 begin_test "$0" "$@"
 
-# A table of ten entries called "Low" with -1 points each, in the game's own format.
-file=$(prefs_file)
-mkdir -p "$(dirname "$file")"
-{
-    printf '\012HighScores\270\001\000\000'
-    for rank in 1 2 3 4 5 6 7 8 9 10; do
-        printf 'Low'
-        head -c 37 /dev/zero
-        printf '\377\377\377\377'
-    done
-} >"$file"
-
-# saved_name: the name of the first entry of the saved table.
-saved_name() {
-    od -An -v -tu1 "$(prefs_file)" | awk '
-    { for (i = 1; i <= NF; i++) b[n++] = $i }
-    END {
-        at = 0
-        while (at < n) {
-            len = b[at]; k = ""
-            for (i = 1; i <= len; i++) k = k sprintf("%c", b[at + i])
-            d = b[at + len + 1] + 256 * b[at + len + 2]
-            if (k == "HighScores") {
-                s = ""
-                for (i = at + len + 5; b[i] != 0; i++) s = s sprintf("%c", b[i])
-                print s; exit
-            }
-            at += len + 5 + d
-        }
-        print "none"
-    }'
-}
+write_low_table
 
 # drop_until_offer: drops pair after pair with the drop key, looking between them, until
 # the continue offer shows its countdown; OFFER_OPENED is the time (now_ms) of that look.
@@ -95,32 +64,6 @@ offer_ran_out() {
 round_or_entry() {
     name_entry_shown && offer_ran_out
     ! box_at_120 && pair_in_view 76
-}
-
-# box_at_120: whether a dialog's box stands open with its top edge on frame row 120, by
-# a quick look: the edge's row is black across, the row below it is not dark.
-box_at_120() {
-    check_not_fatal
-    probe 100 120 440 1 100 124 440 1 | awk '
-        NR == 1 { edge = ($1 + $2 + $3) / 3 }
-        NR == 2 { inside = ($1 + $2 + $3) / 3 }
-        END { exit !(edge < 24 && inside > 60) }'
-}
-
-# caret_shown: whether the name entry's caret shows where the empty name starts: blue
-# whether it blinks bright or dark, beside a box that is not. A caret on the screen means
-# the box stands whole, and keys count from then on.
-caret_shown() {
-    check_not_fatal
-    probe 147 300 3 18 157 300 3 18 | awk '
-        NR == 1 { caret = $3 }
-        NR == 2 { beside = $3 }
-        END { exit !(caret > beside + 60) }'
-}
-
-# name_entry_shown: whether the name entry stands open with its caret.
-name_entry_shown() {
-    box_at_120 && caret_shown
 }
 
 # digit_shown: whether the continue offer's countdown digit shows, by a quick look down
