@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "audio/sound.h"
 #include "game/board.h"
@@ -29,6 +30,7 @@
 #include "video/keyboard.h"
 #include "video/present.h"
 #include "video/window.h"
+#include "video/xdisplay.h"
 
 bool quitRequested;
 bool showMainMenu = true;
@@ -103,6 +105,30 @@ static void OpenWindow(void)
     }
 }
 
+// The end's work that needs no display: the other machine told, the preferences saved,
+// the music and the audio device closed. The orderly end and a lost display share it.
+static void ShutDown(void)
+{
+    QuitOnlineGame();
+    // A port the router forwards for a game just ended is closed before the program goes.
+    PortMapShutdown(RouterGoodbyeMs);
+    SavePreferences();
+    Music_Release();
+    SoundEffects_Shutdown();
+}
+
+// The X server has gone: the window, its events and SDL's own shutdown went with it. The
+// settings and scores are kept and the process ends at once, past the exit handlers.
+[[noreturn]] static void DisplayLost(const char *display)
+{
+    fprintf(stderr,
+            "DisplayLost: the connection to the X server of display \"%s\" is broken; the "
+            "settings and scores are saved and the game ends\n",
+            display);
+    ShutDown();
+    _exit(EXIT_FAILURE);
+}
+
 static void StartUp(void)
 {
     char *basePath = SDL_GetBasePath();
@@ -110,6 +136,7 @@ static void StartUp(void)
     SDL_free(basePath);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) FatalError("SDL_Init failed");
     atexit(SDL_Quit);
+    CatchLostDisplay(DisplayLost);
     InitVideoLayer();
     LoadPreferences();
     InitGamepads();
@@ -207,11 +234,6 @@ int RunProgram(void)
     StartUp();
     while (MainLoopPass()) {
     }
-    QuitOnlineGame();
-    // A port the router forwards for a game just ended is closed before the program goes.
-    PortMapShutdown(RouterGoodbyeMs);
-    SavePreferences();
-    Music_Release();
-    SoundEffects_Shutdown();
+    ShutDown();
     return 0;
 }

@@ -1,8 +1,9 @@
-// xdisplay.cpp -- whether an X server can draw OpenGL on a graphics card, asked without loading OpenGL.
+// xdisplay.cpp -- the X server: whether it draws OpenGL on a graphics card (asked without loading OpenGL), and a lost connection to it.
 #include "video/xdisplay.h"
 
 #include <SDL.h>
 #include <cstring>
+#include <unistd.h>
 
 #ifdef FIZZ_X11
 #include <X11/Xlib.h>
@@ -23,6 +24,23 @@ int XServerDirectRendering(void)
     XCloseDisplay(display);
     return found;
 }
+
+static void (*displayLost)(const char *display); // the shell's end, run on a broken connection
+
+// Xlib's I/O error handler: nothing more can be asked of this display, so nothing here
+// touches it; its name is only read from the record.
+static int OnIOError(Display *display)
+{
+    displayLost(DisplayString(display));
+    _exit(1); // displayLost never returns; should it, no exit handler may run either
+}
+
+void CatchLostDisplay(void (*lost)(const char *display))
+{
+    displayLost = lost;
+    XSetIOErrorHandler(OnIOError);
+}
 #else
 int XServerDirectRendering(void) { return -1; }
+void CatchLostDisplay(void (*)(const char *)) {}
 #endif
