@@ -136,9 +136,11 @@ static void StartUp(void)
     SDL_free(basePath);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) FatalError("SDL_Init failed");
     atexit(SDL_Quit);
-    CatchLostDisplay(DisplayLost);
     InitVideoLayer();
     LoadPreferences();
+    // Not before the preferences are read: a save then would put the first-run values
+    // over the player's.
+    CatchLostDisplay(DisplayLost);
     InitGamepads();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     OpenWindow();

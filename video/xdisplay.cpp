@@ -2,6 +2,7 @@
 #include "video/xdisplay.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -39,6 +40,10 @@ void CatchLostDisplay(void (*lost)(const char *display))
 {
     displayLost = lost;
     XSetIOErrorHandler(OnIOError);
+    // A write to a connection the server has closed would raise SIGPIPE, which ends the
+    // process on the spot, unsaved and silent; ignored, the write fails and Xlib calls
+    // the handler.
+    signal(SIGPIPE, SIG_IGN);
 }
 #else
 int XServerDirectRendering(void) { return -1; }

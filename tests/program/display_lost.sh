@@ -58,7 +58,7 @@ lose_display() {
     wait_for_exit "$GAME_PID" 10 || fail "the ended game could not be waited for"
     [ "$EXIT_STATUS" != 0 ] || fail "the game ended with status 0 after losing its display"
     grep -q "DisplayLost: the connection to the X server of display \"$DISPLAY\" is broken" "$GAME_ERR" ||
-        fail "no message naming the lost display; the game wrote: $(cat "$GAME_ERR")"
+        fail "no message naming the lost display (status $EXIT_STATUS); the game wrote: $(cat "$GAME_ERR")"
     grep -q "XIO:" "$GAME_ERR" && fail "Xlib's own fatal message came: $(cat "$GAME_ERR")"
     WINDOW=""
     GAME_PID=""
