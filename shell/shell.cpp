@@ -110,9 +110,10 @@ static void OpenWindow(void)
 static void ShutDown(void)
 {
     QuitOnlineGame();
-    // A port the router forwards for a game just ended is closed before the program goes.
-    PortMapShutdown(RouterGoodbyeMs);
     SavePreferences();
+    // A port the router forwards for a game just ended is closed before the program goes;
+    // the settings are saved first, as a session that is ending may not wait for the router.
+    PortMapShutdown(RouterGoodbyeMs);
     Music_Release();
     SoundEffects_Shutdown();
 }
