@@ -1,21 +1,32 @@
 // lockstep.cpp -- both players' inputs tick by tick, the input delay, the hash check, and why an online game ended.
 #include "net/lockstep.h"
 
+#include <cmath>
 #include <cstring>
 
 bool lockstepPeerPaused;
 uint32_t lockstepDropped;
-uint32_t lockstepRoundTripMs;
+uint32_t lockstepRoundTripMs, lockstepSpreadMs;
 uint32_t lockstepHashesCompared;
+int32_t lockstepDelayLeast, lockstepDelayMost;
 
 static LockstepSendFunction sendMessage;    // hands an encoded message to the transport
 static int localPlayer;                     // our board: 0 host, 1 joiner
+static int matchKind;                       // MatchTwoPlayer or MatchRunner
 static InputRecord records[2][InputRing];   // by tick % InputRing
-static int32_t heldUpTo[2];                 // last tick whose record is held, per player
-static int32_t flushedUpTo;                 // last tick of ours already sent
+static int32_t heldUpTo[2];                 // last tick whose record is held (theirs: with none missing)
+static int32_t sentUpTo;                    // last tick of ours sent at least once
+static int32_t ackedUpTo;                   // last tick of ours they hold
+static int32_t ackSent;                     // our acknowledgement in the last Input sent
+static uint32_t lastInputSentMs;
 static int32_t nextTick;                    // the next tick to step
 static LockstepEnd ended;
 static bool localPaused;
+
+// The input delay: delayNow until nextTick reaches planFrom, then planned. Only the host
+// plans; the joiner takes the plan from the host's Inputs.
+static int32_t delayNow, planned, planFrom;
+static int32_t lowCount; // for AdaptInputDelay
 
 // Hashes after every HashInterval-th tick, ours and the other side's, kept until both
 // are there (tick 0: empty slot).
@@ -28,67 +39,89 @@ static TickHash ourHashes[HashRing], theirHashes[HashRing];
 static uint32_t lastHeardMs;   // any good message from the other side
 static uint32_t lastInputMs;   // the last new record of theirs, or a pause change
 static uint32_t lastPingMs;
-static bool roundTripMeasured; // a Pong has come back
+static uint32_t roundTrips[RoundTripWindow]; // the latest, by count % RoundTripWindow
+static uint32_t roundTripCount;
 
-static void Send(const Message &m)
+static void Send(const Message &m, bool reliable)
 {
     uint8_t bytes[MaxMessageSize];
     size_t size = EncodeMessage(m, bytes);
-    if (size && sendMessage) sendMessage(bytes, size);
+    if (size && sendMessage) sendMessage(bytes, size, reliable);
 }
 
-static void SendSimple(uint8_t type, uint32_t tick)
+static void SendSimple(uint8_t type, uint32_t tick, bool reliable)
 {
     Message m = {};
     m.type = type;
     m.tick = tick;
     m.stamp = tick;
-    Send(m);
+    Send(m, reliable);
 }
 
-void LockstepBegin(int player, LockstepSendFunction send, uint32_t nowMs)
+static int32_t Clamp(int32_t delay, int32_t least, int32_t most)
+{
+    return delay < least ? least : delay > most ? most : delay;
+}
+
+void LockstepBegin(int player, int match, int32_t firstDelay, LockstepSendFunction send, uint32_t nowMs)
 {
     sendMessage = send;
     localPlayer = player;
+    matchKind = match;
     memset(records, 0, sizeof records);
     heldUpTo[0] = heldUpTo[1] = 0;
-    flushedUpTo = 0;
+    sentUpTo = ackedUpTo = ackSent = 0;
+    lastInputSentMs = nowMs;
     nextTick = 1;
     ended = LockstepRunning;
     localPaused = lockstepPeerPaused = false;
+    delayNow = planned = Clamp(firstDelay, MinInputDelay, MaxInputDelay);
+    planFrom = 1;
+    lowCount = 0;
+    lockstepDelayLeast = lockstepDelayMost = delayNow;
     memset(ourHashes, 0, sizeof ourHashes);
     memset(theirHashes, 0, sizeof theirHashes);
     lastHeardMs = lastInputMs = lastPingMs = nowMs;
-    roundTripMeasured = false;
-    lockstepDropped = lockstepRoundTripMs = lockstepHashesCompared = 0;
+    roundTripCount = 0;
+    lockstepDropped = lockstepRoundTripMs = lockstepSpreadMs = lockstepHashesCompared = 0;
 }
 
-void LockstepPutLocal(InputRecord record)
+bool LockstepPutLocal(InputRecord record)
 {
+    if (heldUpTo[localPlayer] - ackedUpTo >= InputRing) return false;
     int32_t tick = ++heldUpTo[localPlayer];
     records[localPlayer][tick % InputRing] = record;
+    return true;
 }
 
 int32_t LockstepLocalUpTo(void) { return heldUpTo[localPlayer]; }
 
-void LockstepFlush(void)
+void LockstepFlush(uint32_t nowMs)
 {
-    while (flushedUpTo < heldUpTo[localPlayer]) {
-        Message m = {};
-        m.type = MsgInput;
-        m.tick = (uint32_t)(flushedUpTo + 1);
-        int32_t count = heldUpTo[localPlayer] - flushedUpTo;
-        m.count = (uint8_t)(count < MaxRecordsPerMessage ? count : MaxRecordsPerMessage);
-        for (int k = 0; k < m.count; k++) m.records[k] = records[localPlayer][(m.tick + k) % InputRing];
-        Send(m);
-        flushedUpTo += m.count;
-    }
+    int32_t remote = 1 - localPlayer;
+    bool fresh = heldUpTo[localPlayer] > sentUpTo || heldUpTo[remote] != ackSent;
+    bool due = heldUpTo[localPlayer] > ackedUpTo && nowMs - lastInputSentMs >= ResendMs;
+    if (!fresh && !due) return;
+    Message m = {};
+    m.type = MsgInput;
+    m.ack = (uint32_t)heldUpTo[remote];
+    m.delayFrom = (uint32_t)planFrom;
+    m.delay = (uint8_t)planned;
+    m.tick = (uint32_t)(ackedUpTo + 1);
+    m.count = (uint8_t)(heldUpTo[localPlayer] - ackedUpTo);
+    for (int k = 0; k < m.count; k++) m.records[k] = records[localPlayer][(m.tick + k) % InputRing];
+    Send(m, false);
+    sentUpTo = heldUpTo[localPlayer];
+    ackSent = heldUpTo[remote];
+    lastInputSentMs = nowMs;
 }
 
 bool LockstepHeld(int player, int32_t tick) { return tick <= heldUpTo[player & 1]; }
 bool LockstepReady(int32_t tick) { return tick <= heldUpTo[0] && tick <= heldUpTo[1]; }
 InputRecord LockstepRecord(int player, int32_t tick) { return records[player & 1][tick % InputRing]; }
 int32_t LockstepNextTick(void) { return nextTick; }
+
+int32_t LockstepDelay(void) { return nextTick >= planFrom ? planned : delayNow; }
 
 static TickHash *Slot(TickHash *ring, int32_t tick) { return &ring[(tick / HashInterval) % HashRing]; }
 
@@ -103,33 +136,54 @@ static void CompareHashes(int32_t tick)
         Message bye = {};
         bye.type = MsgBye;
         bye.reason = ReasonOutOfStep;
-        Send(bye);
+        Send(bye, true);
     }
 }
 
 void LockstepTickDone(int32_t tick, uint32_t hash)
 {
     nextTick = tick + 1;
+    if (nextTick >= planFrom) delayNow = planned;
+    if (delayNow < lockstepDelayLeast) lockstepDelayLeast = delayNow;
+    if (delayNow > lockstepDelayMost) lockstepDelayMost = delayNow;
     if (tick % HashInterval != 0) return;
     *Slot(ourHashes, tick) = {tick, hash};
     Message m = {};
     m.type = MsgHash;
     m.tick = (uint32_t)tick;
     m.hash = hash;
-    Send(m);
+    Send(m, true);
     CompareHashes(tick);
 }
 
-// Their records must follow on from the last one held (the channel keeps order and
-// loses nothing) and stay within reach of our next tick, so the ring never overwrites
-// a record not yet stepped.
-static bool TakeInput(const Message &m)
+// The host's plan, as the joiner hears it: a later one replaces the one it knew.
+// Datagrams overtake each other, so an older plan is ignored.
+static void TakePlan(const Message &m)
+{
+    if (localPlayer != 1 || (int64_t)m.delayFrom <= planFrom) return;
+    if (nextTick >= planFrom) delayNow = planned;
+    planFrom = (int32_t)m.delayFrom;
+    planned = m.delay;
+}
+
+// Their records come in any order and again and again, each datagram from the first
+// they had not seen acknowledged; what is held already is ignored. The first must not
+// leave a gap and the last must stay within reach of our next tick, so the ring never
+// overwrites a record not yet stepped; the acknowledgement cannot pass what we sent.
+static bool TakeInput(const Message &m, uint32_t nowMs)
 {
     int remote = 1 - localPlayer;
     int64_t first = m.tick, last = first + m.count - 1;
-    if (first != heldUpTo[remote] + 1 || last > (int64_t)nextTick + MaxTicksAhead) return false;
-    for (int k = 0; k < m.count; k++) records[remote][(first + k) % InputRing] = m.records[k];
-    heldUpTo[remote] = (int32_t)last;
+    if ((int64_t)m.ack > sentUpTo) return false;
+    if (m.count > 0 && (first > (int64_t)heldUpTo[remote] + 1 || last > (int64_t)nextTick + MaxTicksAhead))
+        return false;
+    if ((int32_t)m.ack > ackedUpTo) ackedUpTo = (int32_t)m.ack;
+    for (int64_t t = heldUpTo[remote] + 1; t <= last; t++) records[remote][t % InputRing] = m.records[t - first];
+    if (last > heldUpTo[remote]) {
+        heldUpTo[remote] = (int32_t)last;
+        lastInputMs = nowMs;
+    }
+    TakePlan(m);
     return true;
 }
 
@@ -146,23 +200,39 @@ static bool TakeHash(const Message &m)
     return true;
 }
 
+// The host changes the delay only once the last change is in force here and the
+// joiner holds our record of the tick before it, so it heard of that plan first.
+static void PlanDelay(void)
+{
+    uint32_t count = roundTripCount < (uint32_t)RoundTripWindow ? roundTripCount : (uint32_t)RoundTripWindow;
+    int32_t needed = DelayForRoundTrips(roundTrips, (int)count, &lockstepRoundTripMs, &lockstepSpreadMs);
+    if (localPlayer != 0 || nextTick < planFrom || ackedUpTo < planFrom - 1) return;
+    int32_t next = AdaptInputDelay(planned, needed, &lowCount);
+    if (next == planned) return;
+    planFrom = heldUpTo[localPlayer] + 2;
+    planned = next;
+}
+
 static bool TakePong(const Message &m, uint32_t nowMs)
 {
     uint32_t sample = nowMs - m.stamp;
     if (sample > 60000) return false; // not a ping of ours
-    // The smoothing of TCP's estimate: an eighth of each new sample.
-    lockstepRoundTripMs = roundTripMeasured ? (lockstepRoundTripMs * 7 + sample) / 8 : sample;
-    roundTripMeasured = true;
+    roundTrips[roundTripCount++ % RoundTripWindow] = sample;
+    PlanDelay();
     return true;
 }
 
+// A goodbye's reason as this match knows it: the runner's "done" means nothing in a
+// two-player game, and reasons of the handshake nothing in a goodbye.
 static LockstepEnd ByeEnd(uint8_t reason)
 {
     switch (reason) {
-    case ReasonQuit: return EndPeerQuit;
+    case ReasonEnded: return EndPeerEnded;
     case ReasonOutOfStep: return EndOutOfStep;
-    case ReasonDone: return EndDone;
-    default: return EndPeerEnded;
+    case ReasonDone:
+        if (matchKind == MatchRunner) return EndDone;
+        return EndPeerQuit;
+    default: return EndPeerQuit;
     }
 }
 
@@ -170,17 +240,14 @@ static LockstepEnd ByeEnd(uint8_t reason)
 static bool UseMessage(const Message &m, uint32_t nowMs)
 {
     switch (m.type) {
-    case MsgInput:
-        if (!TakeInput(m)) return false;
-        lastInputMs = nowMs;
-        return true;
+    case MsgInput: return TakeInput(m, nowMs);
     case MsgHash: return TakeHash(m);
     case MsgPause:
     case MsgResume:
         lockstepPeerPaused = m.type == MsgPause;
         lastInputMs = nowMs;
         return true;
-    case MsgPing: SendSimple(MsgPong, m.stamp); return true;
+    case MsgPing: SendSimple(MsgPong, m.stamp, false); return true;
     case MsgPong: return TakePong(m, nowMs);
     case MsgBye:
         if (ended == LockstepRunning) ended = ByeEnd(m.reason);
@@ -203,7 +270,7 @@ void LockstepPoll(uint32_t nowMs)
 {
     if (nowMs - lastPingMs >= PingIntervalMs) {
         lastPingMs = nowMs;
-        SendSimple(MsgPing, nowMs);
+        SendSimple(MsgPing, nowMs, false);
     }
     if (ended != LockstepRunning) return;
     // While either side is paused no input is due; a paused side still pings.
@@ -218,7 +285,7 @@ void LockstepSetPaused(bool paused)
     localPaused = paused;
     // Our pause holds their game too; their input timer starts again afterwards.
     lastInputMs = lastHeardMs;
-    SendSimple(paused ? MsgPause : MsgResume, (uint32_t)nextTick);
+    SendSimple(paused ? MsgPause : MsgResume, (uint32_t)nextTick, true);
 }
 
 void LockstepLeave(uint8_t byeReason)
@@ -227,7 +294,7 @@ void LockstepLeave(uint8_t byeReason)
     Message bye = {};
     bye.type = MsgBye;
     bye.reason = byeReason;
-    Send(bye);
+    Send(bye, true);
 }
 
 void LockstepEndWith(LockstepEnd why)
@@ -251,21 +318,31 @@ const char *LockstepEndMessage(LockstepEnd why)
     }
 }
 
-int32_t AdaptInputDelay(int32_t delay, uint32_t roundTripMs, int32_t *lowTicks)
+int32_t DelayForRoundTrips(const uint32_t *samplesMs, int count, uint32_t *meanMs, uint32_t *spreadMs)
 {
-    // Our record must reach the other side before it steps that tick: half the round
-    // trip, plus a tick because the two machines' frames are not in phase, plus one
-    // for the jitter of the trip.
-    int32_t oneWay = (int32_t)((roundTripMs / 2 * 60 + 999) / 1000);
-    int32_t needed = oneWay + 2;
-    if (needed < MinInputDelay) needed = MinInputDelay;
-    if (needed > MaxInputDelay) needed = MaxInputDelay;
-    if (delay < MinInputDelay || delay > MaxInputDelay) delay = FirstInputDelay;
+    *meanMs = *spreadMs = 0;
+    if (count <= 0) return MaxInputDelay;
+    double sum = 0, squares = 0;
+    for (int k = 0; k < count; k++) sum += samplesMs[k];
+    double mean = sum / count;
+    for (int k = 0; k < count; k++) squares += (samplesMs[k] - mean) * (samplesMs[k] - mean);
+    double spread = std::sqrt(squares / count);
+    *meanMs = (uint32_t)(mean + 0.5);
+    *spreadMs = (uint32_t)(spread + 0.5);
+    // A record must reach the other side before it steps that tick: half the round trip
+    // and its spread, in ticks of 1000/60 ms, and one more for the frames' phase.
+    int32_t ticks = (int32_t)std::ceil((mean / 2 + spread) * 60 / 1000) + 1;
+    return Clamp(ticks, MinInputDelay, MaxInputDelay);
+}
+
+int32_t AdaptInputDelay(int32_t delay, int32_t needed, int32_t *low)
+{
+    needed = Clamp(needed, MinInputDelay, MaxInputDelay);
     if (needed >= delay) {
-        *lowTicks = 0;
+        *low = 0;
         return needed;
     }
-    if (++*lowTicks < DelayCalmTicks) return delay;
-    *lowTicks = 0;
+    if (++*low < DelayCalmSamples) return delay;
+    *low = 0;
     return delay - 1;
 }

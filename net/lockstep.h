@@ -1,10 +1,11 @@
 // lockstep.h -- both players' inputs tick by tick, the input delay, the hash check, and why an online game ended.
 //
 // Both machines run the same game from the same seed. A tick is stepped only when the
-// record of both players for that tick is held; each side sends its own records and
-// every 60 ticks the hash of both boards and scores, and compares the other's. Nothing
-// here knows the network or the clock: the caller passes the milliseconds and the
-// send function, so the rules can be driven by tests directly.
+// record of both players for that tick is held; each side sends its own records,
+// repeated in every datagram until acknowledged, and every 60 ticks the hash of both
+// boards and scores, and compares the other's. Nothing here knows the network or the
+// clock: the caller passes the milliseconds and the send function, so the rules can be
+// driven by tests directly.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,29 +26,33 @@ enum LockstepEnd {
 };
 
 enum {
-    FirstInputDelay = 3,
-    MinInputDelay = 2,
-    MaxInputDelay = 8,
-    InputRing = 64,        // records kept per player, indexed by tick % InputRing
-    MaxTicksAhead = 32,    // the furthest past our next tick an input or hash may be
+    InputRing = MaxRecordsPerMessage, // records kept per player, indexed by tick % InputRing
+    MaxTicksAhead = 40,    // the furthest past our next tick an input or hash may be
     HashRing = 4,          // hashes kept each way, one per HashInterval
-    PingIntervalMs = 250,
+    PingIntervalMs = 100,
+    ResendMs = 15,         // records not acknowledged go again this often when nothing new goes
+    RoundTripWindow = 16,  // the latest round trips, which the input delay follows
     LockstepSilenceMs = 10000,
 };
 
-typedef void (*LockstepSendFunction)(const uint8_t *data, size_t size);
+// Sends an encoded message: reliable (handshake, hashes, pauses, goodbyes) or
+// unreliable (inputs, pings), which the lockstep repeats itself.
+typedef void (*LockstepSendFunction)(const uint8_t *data, size_t size, bool reliable);
 
-// A new game: our board is localPlayer (0 the host, 1 the joiner); the first tick to
-// step is 1. nowMs starts the silence timers.
-void LockstepBegin(int localPlayer, LockstepSendFunction send, uint32_t nowMs);
+// A new game: our board is localPlayer (0 the host, 1 the joiner), the match what the
+// Welcome named (a goodbye's reason is read for it), firstDelay the Welcome's input
+// delay; the first tick to step is 1. nowMs starts the silence timers.
+void LockstepBegin(int localPlayer, int match, int32_t firstDelay, LockstepSendFunction send, uint32_t nowMs);
 
 // Our record for the next tick of ours (ticks go up by one with every call); sent with
-// the next LockstepFlush.
-void LockstepPutLocal(InputRecord record);
+// the next LockstepFlush. False, and nothing put, when the other side has not yet
+// acknowledged as many records as the ring holds.
+bool LockstepPutLocal(InputRecord record);
 // The last tick of ours whose record has been put.
 int32_t LockstepLocalUpTo(void);
-// Sends the records put since the last flush, 16 at most to a message.
-void LockstepFlush(void);
+// Sends one datagram with every record of ours the other side has not acknowledged
+// and what we hold of theirs, when there is something new or the last went ResendMs ago.
+void LockstepFlush(uint32_t nowMs);
 
 // Whether the player's record for the tick is held.
 bool LockstepHeld(int player, int32_t tick);
@@ -63,9 +68,16 @@ int32_t LockstepNextTick(void);
 void LockstepTickDone(int32_t tick, uint32_t hash);
 
 // A datagram from the other side: decoded, checked, used, or dropped and counted.
+// Records already held, and old acknowledgements, are ignored: datagrams come in any order.
 void LockstepReceive(const uint8_t *data, size_t size, uint32_t nowMs);
 // Pings when due and ends the game when the other side has been silent too long.
 void LockstepPoll(uint32_t nowMs);
+
+// The input delay of our next tick: a key read now goes on the tick this many ahead.
+// Both sides use the same: the host plans each change (from the round trips of its
+// pings) for a tick the joiner cannot reach before it has heard of it, as the plan
+// rides in every Input.
+int32_t LockstepDelay(void);
 
 // Our pause dialog opened or closed at our next tick; the other side is told.
 void LockstepSetPaused(bool paused);
@@ -79,14 +91,19 @@ LockstepEnd LockstepEnded(void);
 // What to tell the player about an end; empty for EndLeft and LockstepRunning.
 const char *LockstepEndMessage(LockstepEnd why);
 
-// Measurements: messages dropped by the checks, the smoothed round trip from the pings,
-// and how often the hashes were compared.
+// Measurements: messages dropped by the checks, the round trip of the latest pings
+// (their mean and standard deviation), how often the hashes were compared, and the
+// least and most input delay used.
 extern uint32_t lockstepDropped;
-extern uint32_t lockstepRoundTripMs;
+extern uint32_t lockstepRoundTripMs, lockstepSpreadMs;
 extern uint32_t lockstepHashesCompared;
+extern int32_t lockstepDelayLeast, lockstepDelayMost;
 
-// The input delay after one more tick with the measured round trip: up at once to
-// what the round trip needs, down by one only after that has been lower for
-// DelayCalmTicks in a row (lowTicks counts them). Between MinInputDelay and MaxInputDelay.
-enum { DelayCalmTicks = 120 };
-int32_t AdaptInputDelay(int32_t delay, uint32_t roundTripMs, int32_t *lowTicks);
+// The input delay that round trips call for: enough ticks to cover half their mean and
+// their standard deviation (*meanMs, *spreadMs), plus one for the two machines' frames
+// being out of phase; between MinInputDelay and MaxInputDelay. No samples: the most.
+int32_t DelayForRoundTrips(const uint32_t *samplesMs, int count, uint32_t *meanMs, uint32_t *spreadMs);
+// The host's next delay: up at once to what is needed, down by one only after it has
+// needed less for DelayCalmSamples round trips in a row (lowCount counts them).
+enum { DelayCalmSamples = 50 };
+int32_t AdaptInputDelay(int32_t delay, int32_t needed, int32_t *lowCount);

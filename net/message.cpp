@@ -19,12 +19,12 @@ struct Reader {
     uint32_t U32() { uint32_t lo = U16(); return lo | U16() << 16; }
 };
 
-// The size of each type's message; an Input's is 6 + 3 per record.
+// The size of each type's message; an Input's is InputHeaderSize + 3 per record.
 static size_t FixedSize(uint8_t type)
 {
     switch (type) {
     case MsgHello: return 7;
-    case MsgWelcome: return 16;
+    case MsgWelcome: return 17;
     case MsgRefuse: return 8;
     case MsgHash: return 9;
     case MsgPause:
@@ -43,6 +43,8 @@ static bool RecordInRange(const InputRecord &r)
 
 static bool ReasonInRange(uint32_t reason) { return reason >= ReasonVersion && reason <= ReasonDone; }
 
+static bool DelayInRange(uint32_t delay) { return delay >= MinInputDelay && delay <= MaxInputDelay; }
+
 static bool MatchInRange(const Message &m)
 {
     if (m.match == MatchTwoPlayer) return m.levels[0] == 0 && m.levels[1] == 0 && m.rounds == 0;
@@ -60,12 +62,12 @@ size_t EncodeMessage(const Message &m, uint8_t *out)
     case MsgHello: w.U32(ProtocolMagic), w.U16(m.version); break;
     case MsgWelcome:
         w.U32(ProtocolMagic), w.U16(m.version), w.U32(m.seed);
-        w.U8(m.match), w.U8(m.levels[0]), w.U8(m.levels[1]), w.U16(m.rounds);
+        w.U8(m.match), w.U8(m.levels[0]), w.U8(m.levels[1]), w.U16(m.rounds), w.U8(m.delay);
         break;
     case MsgRefuse: w.U32(ProtocolMagic), w.U16(m.version), w.U8(m.reason); break;
     case MsgInput:
-        if (m.count < 1 || m.count > MaxRecordsPerMessage) return 0;
-        w.U32(m.tick), w.U8(m.count);
+        if (m.count > MaxRecordsPerMessage) return 0;
+        w.U32(m.ack), w.U32(m.delayFrom), w.U8(m.delay), w.U32(m.tick), w.U8(m.count);
         for (int k = 0; k < m.count; k++) w.U8(m.records[k].keys), w.U8(m.records[k].moves), w.U8(m.records[k].draws);
         break;
     case MsgHash: w.U32(m.tick), w.U32(m.hash); break;
@@ -83,10 +85,13 @@ size_t EncodeMessage(const Message &m, uint8_t *out)
 
 static bool DecodeInput(Reader &r, size_t size, Message *m)
 {
-    if (size < 6) return false;
+    if (size < InputHeaderSize) return false;
+    m->ack = r.U32(), m->delayFrom = r.U32(), m->delay = (uint8_t)r.U8();
     m->tick = r.U32();
     m->count = (uint8_t)r.U8();
-    if (m->count < 1 || m->count > MaxRecordsPerMessage || size != 6 + 3 * (size_t)m->count) return false;
+    if (!DelayInRange(m->delay) || m->tick == 0 || m->count > MaxRecordsPerMessage ||
+        size != InputHeaderSize + 3 * (size_t)m->count)
+        return false;
     for (int k = 0; k < m->count; k++) {
         InputRecord &rec = m->records[k];
         rec.keys = (uint8_t)r.U8(), rec.moves = (uint8_t)r.U8(), rec.draws = (uint8_t)r.U8();
@@ -104,8 +109,8 @@ static bool DecodeFixed(Reader &r, Message *m)
         if (r.U32() != ProtocolMagic) return false;
         m->version = (uint16_t)r.U16(), m->seed = r.U32();
         m->match = (uint8_t)r.U8(), m->levels[0] = (uint8_t)r.U8(), m->levels[1] = (uint8_t)r.U8();
-        m->rounds = (uint16_t)r.U16();
-        return MatchInRange(*m);
+        m->rounds = (uint16_t)r.U16(), m->delay = (uint8_t)r.U8();
+        return MatchInRange(*m) && DelayInRange(m->delay);
     case MsgRefuse:
         if (r.U32() != ProtocolMagic) return false;
         m->version = (uint16_t)r.U16(), m->reason = (uint8_t)r.U8();

@@ -4,15 +4,16 @@
 #include <cstdint>
 
 // Bumped whenever a message or the lockstep rules change; both sides must agree.
-enum { ProtocolVersion = 1 };
+enum { ProtocolVersion = 2 };
 // "FZBN": the first bytes of every handshake message, so a stray datagram is not taken for one.
 enum : uint32_t { ProtocolMagic = 0x4E425A46u };
 
 enum MessageType : uint8_t {
     MsgHello = 1,   // joiner -> host: magic, version
-    MsgWelcome = 2, // host -> joiner: magic, version, seed, match
+    MsgWelcome = 2, // host -> joiner: magic, version, seed, match, the first input delay
     MsgRefuse = 3,  // either way: magic, our version, reason
-    MsgInput = 4,   // either way: the sender's records for consecutive ticks
+    MsgInput = 4,   // either way, unreliable: what the sender holds of ours, its delay plan,
+                    // and its records the other side has not acknowledged yet
     MsgHash = 5,    // either way: the hash of both boards and scores after a tick
     MsgPause = 6,   // the sender's pause dialog opened at its tick
     MsgResume = 7,  // ... and closed
@@ -33,9 +34,13 @@ enum KeyBit { KeyBitLeft = 1, KeyBitRight = 2, KeyBitDrop = 4, KeyBitRotate = 8 
 enum ComputerMove { MoveRotate = 1, MoveRight = 2, MoveLeft = 4, MoveFastDrop = 8 };
 
 enum {
-    MaxRecordsPerMessage = 16,
-    MaxDrawsPerTick = 100, // a target search takes 49; more means a broken peer
-    HashInterval = 60,     // ticks between hash exchanges
+    MaxRecordsPerMessage = 64, // every record the lockstep's ring can hold unacknowledged
+    MaxDrawsPerTick = 100,     // a target search takes 49; more means a broken peer
+    HashInterval = 60,         // ticks between hash exchanges
+    // The input delay a Welcome or an Input may name, in ticks: up to 250 ms, enough for
+    // 150 ms each way and its spread.
+    MinInputDelay = 2,
+    MaxInputDelay = 15,
 };
 
 // Why a Refuse or a Bye was sent.
@@ -57,11 +62,15 @@ struct Message {
     uint32_t tick;     // Input: first record's tick; Hash, Pause, Resume
     uint32_t stamp;    // Ping, Pong
     uint32_t hash;     // Hash
-    uint8_t count;     // Input: 1..MaxRecordsPerMessage
+    uint32_t ack;      // Input: the last tick of the receiver's held here with none missing
+    uint32_t delayFrom; // Input: the tick from which delay holds (the host decides it)
+    uint8_t delay;     // Welcome, Input: MinInputDelay..MaxInputDelay
+    uint8_t count;     // Input: 0..MaxRecordsPerMessage (0: only the acknowledgement)
     InputRecord records[MaxRecordsPerMessage];
 };
 
-enum { MaxMessageSize = 6 + 3 * MaxRecordsPerMessage };
+// An Input's size before its records; the largest message is an Input with every record.
+enum { InputHeaderSize = 15, MaxMessageSize = InputHeaderSize + 3 * MaxRecordsPerMessage };
 
 // Writes the message into out (at least MaxMessageSize bytes); returns its size, or 0
 // when its fields could not be decoded again (a bug in the caller).
@@ -72,5 +81,6 @@ size_t EncodeMessage(const Message &m, uint8_t *out);
 // lockstep checks it.
 bool DecodeMessage(const uint8_t *data, size_t size, Message *out);
 // A Hello whose magic is right but whose size or version is not ours still gets a
-// clear refusal: the version it names, or -1 when it is not a Hello at all.
+// clear refusal: the version it names, or -1 when it is not a Hello at all. Only one
+// that DecodeMessage takes (our size) may be welcomed.
 int HelloVersion(const uint8_t *data, size_t size);

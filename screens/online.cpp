@@ -27,45 +27,74 @@
 #include "shell/shell.h"
 #include "video/keyboard.h"
 #include "video/present.h"
+#include "video/surface.h"
 
 bool onlineGameRunning;
-int32_t onlineDelayLeast, onlineDelayMost, onlineLongestStall;
+OnlineFigures onlineFigures;
 
 enum {
-    WaitingNoticeTicks = 60, // a stall longer than a second is shown
-    MaxStepsPerPass = 3,     // a late frame steps a tick or two more, never a burst
+    WaitingNoticeMs = 500,   // a stall this long is shown
+    MaxStepsPerPass = 2,     // a late frame steps one tick more, never a burst
+    CatchUpTicks = 30,       // the most a stall leaves owed to the wall clock
     EndNoticeTicks = 300,    // the end message stays five seconds, or until a key
     CloseWaitMs = 300,       // how long the goodbye may take when leaving
+    LongStallMs = 100,       // stalls longer than this are counted
+    RoundTripFont = 258,
 };
+
+// The round trip, small and in white, under the middle column between the boards.
+static const MRect roundTripRect = {392, 250, 408, 390};
 
 static bool hostingGame;         // we host (left board); else we joined (right board)
 static int localPlayer;          // our board: 0 host, 1 joiner
 static uint32_t matchSeed;       // agreed in the handshake
 static uint32_t gameSeed;        // the game's state of the shared generator between ticks
-static int32_t inputDelay;       // ticks between a key and the tick it acts on
-static int32_t calmTicks;        // for AdaptInputDelay
 static int32_t nextStepRaw;      // raw tick at which the next tick is due
-static int32_t stallStart;       // raw tick at which the game began to wait; -1 running
+static bool stalled;             // a due tick waits for the other side's record
+static uint32_t stallStartMs;    // ... since then
+static uint32_t playStartMs;     // the first tick's time, for the pace
 static bool noticeShown;         // the waiting notice is on the frame
+static HandshakeState connectState; // while connecting: the handshake's last answer
 static int16_t stepHeld[2][4];   // both players' held-key counters as the ticks saw them
 static bool inStep;              // the game's own code runs, alike on both machines
 
-static void SendToPeer(const uint8_t *data, size_t size) { NetSend(data, size); }
+static void SendToPeer(const uint8_t *data, size_t size, bool reliable)
+{
+    NetSend(data, size, reliable ? NetReliable : NetUnreliable);
+}
 
-// Everything that has arrived, the pings and the silence check; also run by every wait
-// while a dialog holds the main loop, so the other side keeps hearing from us.
+// Everything that has arrived (a flood is read MaxEventsPerStep at a time), the pings,
+// our records again if they wait for an acknowledgement, and the silence check; also
+// run by every wait while a dialog holds the main loop, so the other side keeps
+// hearing from us.
 static void ServeOnline(void)
 {
     uint8_t data[MaxMessageSize];
     size_t size;
-    for (int k = 0; k < 64; k++) {
-        NetEventKind event = NetService(0, data, sizeof data, &size);
+    int peer;
+    for (int k = 0; k < MaxEventsPerStep; k++) {
+        NetEventKind event = NetService(0, data, sizeof data, &size, &peer);
         if (event == NetNothing) break;
         if (event == NetReceived) LockstepReceive(data, size, Milliseconds());
         if (event == NetDisconnected) LockstepEndWith(EndLost);
     }
     LockstepPoll(Milliseconds());
+    LockstepFlush(Milliseconds());
     NetFlush();
+}
+
+// While the dialog waits for the other side, every wait moves the handshake on, so the
+// round trips it measures are the network's and not the frames'.
+static void ServeConnecting(void)
+{
+    if (connectState == HandshakeWaiting) connectState = HandshakeStep(0);
+}
+
+static bool StartConnecting(bool started)
+{
+    connectState = started ? HandshakeWaiting : HandshakeFailed;
+    SetIdleHook(started ? ServeConnecting : nullptr);
+    return started;
 }
 
 // The pair seed of a round start, alike on both machines: the tick is the lockstep's.
@@ -92,33 +121,32 @@ bool HostOnlineGame(uint16_t port)
     offer.seed = (uint32_t)time(nullptr) * 2654435761u ^ Milliseconds();
     offer.match = MatchTwoPlayer;
     hostingGame = true;
-    return HandshakeHost(port, offer);
+    return StartConnecting(HandshakeHost(port, offer, Milliseconds));
 }
 
 bool JoinOnlineGame(const char *name, uint16_t port)
 {
     hostingGame = false;
-    return HandshakeJoin(name, port);
+    return StartConnecting(HandshakeJoin(name, port, Milliseconds));
 }
 
 // Hosting ends here or in FinishOnlineGame, however it ends: the router's mapping goes too.
 void CancelOnlineGame(void)
 {
+    SetIdleHook(nullptr);
     NetClose(0);
     PortMapRelease();
 }
 
-void StartOnlineGame(int player, uint32_t seed)
+void StartOnlineGame(int player, uint32_t seed, int32_t firstDelay)
 {
     localPlayer = player;
     matchSeed = gameSeed = seed;
-    inputDelay = onlineDelayLeast = onlineDelayMost = FirstInputDelay;
-    calmTicks = 0;
-    onlineLongestStall = 0;
+    onlineFigures = {};
     memset(stepHeld, 0, sizeof stepHeld);
-    LockstepBegin(player, SendToPeer, Milliseconds());
+    LockstepBegin(player, MatchTwoPlayer, firstDelay, SendToPeer, Milliseconds());
     // No key has been read for the first ticks the delay covers.
-    for (int32_t k = 0; k < inputDelay; k++) LockstepPutLocal({0, 0, 0});
+    for (int32_t k = 0; k < LockstepDelay(); k++) LockstepPutLocal({0, 0, 0});
     onlineGameRunning = true;
     SetIdleHook(ServeOnline);
     SetRoundSeedSource(OnlineRoundSeed);
@@ -130,23 +158,26 @@ void StartOnlineGame(int player, uint32_t seed)
     StartRound(true);
     SwapGameSeed();
     nextStepRaw = RawTicks() + 1;
-    stallStart = -1;
-    noticeShown = false;
+    stalled = noticeShown = false;
+    playStartMs = Milliseconds();
 }
 
 HandshakeState OnlineConnectStep(void)
 {
-    HandshakeState state = HandshakeStep(0);
-    if (state == HandshakeDone) {
-        if (handshakeWelcome.match != MatchTwoPlayer) {
-            NetClose(CloseWaitMs);
-            return HandshakeFailed;
-        }
+    ServeConnecting();
+    HandshakeState state = connectState;
+    if (state == HandshakeDone && handshakeWelcome.match != MatchTwoPlayer) {
+        NetClose(CloseWaitMs);
+        state = connectState = HandshakeFailed;
     }
+    if (state != HandshakeWaiting) SetIdleHook(nullptr);
     return state;
 }
 
-void StartConnectedGame(void) { StartOnlineGame(hostingGame ? 0 : 1, handshakeWelcome.seed); }
+void StartConnectedGame(void)
+{
+    StartOnlineGame(hostingGame ? 0 : 1, handshakeWelcome.seed, handshakeWelcome.delay);
+}
 
 uint8_t LocalKeyBits(void)
 {
@@ -180,11 +211,22 @@ static void DrawNotice(const char *text)
     SDLU_ReleaseSurface(FrameSurface);
 }
 
+static void StallOver(void);
+
 static void FinishOnlineGame(void)
 {
+    StallOver(); // a wait the game ended in counts too
+    OnlineFigures &f = onlineFigures;
+    f.delayLeast = lockstepDelayLeast, f.delayMost = lockstepDelayMost;
+    f.roundTripMs = lockstepRoundTripMs, f.hashesCompared = lockstepHashesCompared;
+    f.outOfStep = LockstepEnded() == EndOutOfStep;
+    f.playedMs = Milliseconds() - playStartMs;
     // One line for whoever runs the game from a terminal: how the connection fared.
-    fprintf(stderr, "Online game over: input delay %d to %d ticks, longest stall %d ticks\n",
-            (int)onlineDelayLeast, (int)onlineDelayMost, (int)onlineLongestStall);
+    fprintf(stderr,
+            "Online game over: input delay %d to %d ticks, longest stall %u ms, %u stalls over %d ms, "
+            "round trip %u ms, %u hashes compared%s, %d ticks in %u ms\n",
+            (int)f.delayLeast, (int)f.delayMost, f.longestStallMs, f.longStalls, (int)LongStallMs, f.roundTripMs,
+            f.hashesCompared, f.outOfStep ? ", out of step" : "", (int)LockstepNextTick() - 1, f.playedMs);
     NetClose(CloseWaitMs);
     PortMapRelease();
     onlineGameRunning = false;
@@ -228,23 +270,27 @@ static void StepTick(int32_t tick)
     AnimateCharacter();
     SwapGameSeed();
     LockstepTickDone(tick, OnlineGameHash());
-    inputDelay = AdaptInputDelay(inputDelay, lockstepRoundTripMs, &calmTicks);
-    if (inputDelay < onlineDelayLeast) onlineDelayLeast = inputDelay;
-    if (inputDelay > onlineDelayMost) onlineDelayMost = inputDelay;
 }
 
 // Our keys of this pass go on the tick the input delay names, and on any tick before it
 // that has none yet (the delay grew).
 static void PutOurKeys(uint8_t keys)
 {
-    while (LockstepLocalUpTo() < LockstepNextTick() + inputDelay) LockstepPutLocal({keys, 0, 0});
+    while (LockstepLocalUpTo() < LockstepNextTick() + LockstepDelay() && LockstepPutLocal({keys, 0, 0})) {
+    }
 }
 
+// A frame in which a due tick could not be stepped; the other side's pause is no stall.
 static void NoteStall(void)
 {
-    int32_t now = RawTicks();
-    if (stallStart < 0) stallStart = now;
-    bool late = now - stallStart >= WaitingNoticeTicks;
+    uint32_t now = Milliseconds();
+    if (lockstepPeerPaused) {
+        stalled = false;
+    } else if (!stalled) {
+        stalled = true;
+        stallStartMs = now;
+    }
+    bool late = stalled && now - stallStartMs >= WaitingNoticeMs;
     if (noticeShown || (!late && !lockstepPeerPaused)) return;
     DrawNotice(lockstepPeerPaused ? "The other player has paused the game." : "Waiting for the other player...");
     noticeShown = true;
@@ -252,10 +298,30 @@ static void NoteStall(void)
 
 static void StallOver(void)
 {
-    if (stallStart >= 0 && RawTicks() - stallStart > onlineLongestStall) onlineLongestStall = RawTicks() - stallStart;
-    stallStart = -1;
+    if (stalled) {
+        uint32_t length = Milliseconds() - stallStartMs;
+        if (length > onlineFigures.longestStallMs) onlineFigures.longestStallMs = length;
+        if (length > LongStallMs) onlineFigures.longStalls++;
+    }
+    stalled = false;
     if (noticeShown) needsFullRedraw = true; // the notice goes
     noticeShown = false;
+}
+
+// The round trip in milliseconds, drawn again every pass: a round start inside a tick
+// repaints the screen under it, and the area is small.
+static void ShowRoundTrip(void)
+{
+    if (needsFullRedraw) return; // the repaint comes first; drawn next pass
+    char text[32];
+    snprintf(text, sizeof text, "%u ms", (unsigned)lockstepRoundTripMs);
+    SDL_Rect area;
+    if (backgroundSurface) BlitToFrame(backgroundSurface, SDLRectFromMRect(&roundTripRect, &area), &area);
+    const FontRecord *font = GetFont(RoundTripFont);
+    MPoint pen = {roundTripRect.top, (int16_t)((roundTripRect.left + roundTripRect.right - TextWidth(font, text)) / 2)};
+    SDLU_AcquireSurface(FrameSurface);
+    DrawText(font, text, &pen, 255, 255, 255, 1);
+    SDLU_ReleaseSurface(FrameSurface);
 }
 
 void OnlineGameStep(void)
@@ -267,29 +333,31 @@ void OnlineGameStep(void)
     }
     uint8_t keys = LocalKeyBits();
     PutOurKeys(keys);
-    // Whole ticks at the wall clock's pace; after a stall the game goes on from where it
-    // stood rather than racing to catch up.
-    if (RawTicks() - nextStepRaw > 2) nextStepRaw = RawTicks() - 2;
+    // Whole ticks at the wall clock's pace. What a short stall cost is made up one extra
+    // tick a frame, so the game's time keeps up with the wall clock's; a long one is
+    // forgiven beyond CatchUpTicks rather than raced through.
+    if (RawTicks() - nextStepRaw > CatchUpTicks) nextStepRaw = RawTicks() - CatchUpTicks;
+    bool due = RawTicks() - nextStepRaw >= 0;
     int steps = 0;
     while (steps < MaxStepsPerPass && RawTicks() - nextStepRaw >= 0 && !showMainMenu) {
         int32_t tick = LockstepNextTick();
-        if (!LockstepReady(tick)) {
-            NoteStall();
-            break;
-        }
+        if (!LockstepReady(tick)) break;
         StepTick(tick);
         nextStepRaw++;
         steps++;
         PutOurKeys(keys);
     }
     if (steps > 0) StallOver();
-    LockstepFlush();
+    else if (due && !showMainMenu) NoteStall();
+    ShowRoundTrip();
+    LockstepFlush(Milliseconds());
     NetFlush();
 }
 
 void OnlinePauseBegins(void)
 {
     if (!onlineGameRunning) return;
+    StallOver(); // the time in the dialog is no stall
     LockstepSetPaused(true);
     NetFlush();
 }

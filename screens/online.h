@@ -6,9 +6,18 @@
 
 // An online game is set up; the main loop steps it through OnlineGameStep.
 extern bool onlineGameRunning;
-// Measurements of the last online game, for its end: the input delay's least and most,
-// the longest stall (ticks the game stood still waiting for the other side).
-extern int32_t onlineDelayLeast, onlineDelayMost, onlineLongestStall;
+// How the last online game went, written to standard error at its end: the input
+// delay's least and most, its stalls (a due tick waiting for the other side's record,
+// the last wait too; the other side's pause is none), the round trip, the hash checks,
+// and the wall time from the first tick to the end.
+struct OnlineFigures {
+    int32_t delayLeast, delayMost;
+    uint32_t longestStallMs, longStalls; // longStalls: over 100 ms
+    uint32_t roundTripMs, hashesCompared;
+    bool outOfStep;
+    uint32_t playedMs;
+};
+extern OnlineFigures onlineFigures;
 
 // The dialogs start the connection: hosting on a port, or joining an address. False
 // (HandshakeError says why) when it cannot even start.
@@ -22,15 +31,17 @@ bool JoinOnlineGame(const char *name, uint16_t port);
 HandshakeState OnlineConnectStep(void);
 void StartConnectedGame(void);
 void CancelOnlineGame(void);
-// The game itself once both sides agree: our board, the agreed seed. OnlineConnectStep
-// calls it; the tests start a game with it and play the other side by hand.
-void StartOnlineGame(int localPlayer, uint32_t seed);
+// The game itself once both sides agree: our board, the agreed seed and first input
+// delay. StartConnectedGame calls it; the tests start a game with it and play the other
+// side by hand.
+void StartOnlineGame(int localPlayer, uint32_t seed, int32_t firstDelay);
 
 // In place of UpdatePlayers while an online game runs, once per main-loop pass: sends
 // our keys for the tick the input delay puts them on, steps every tick that both
-// records are in for and whose time has come, shows "Waiting for the other player..."
-// after a second without one, and ends the game with its message and the main menu
-// when the lockstep says so.
+// records are in for and whose time has come (one more a pass while a short stall is
+// made up), shows "Waiting for the other player..." after half a second without one and
+// the round trip in milliseconds below the middle column, and ends the game with its
+// message and the main menu when the lockstep says so.
 void OnlineGameStep(void);
 
 // The pause sequence around the pause dialog: the other side is told, so its game

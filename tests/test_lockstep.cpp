@@ -1,4 +1,4 @@
-// test_lockstep.cpp -- the online game's messages and their checks, the input delay, the lockstep's records and hashes, silence, and the computer's moves repeated on another machine.
+// test_lockstep.cpp -- the online game's messages and their checks, the input delay, the lockstep's records, acknowledgements and hashes, silence, and the computer's moves repeated on another machine.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,25 +27,31 @@ Message Make(uint8_t type)
 {
     Message m = {};
     m.type = type;
+    m.delay = 3;
+    m.delayFrom = 1;
     return m;
 }
 
-Message Inputs(uint32_t first, int count, uint8_t keys = 0)
+// Their Input: records for count ticks from first, and what they hold of ours.
+Message Inputs(uint32_t first, int count, uint8_t keys = 0, uint32_t ack = 0)
 {
     Message m = Make(MsgInput);
     m.tick = first;
     m.count = (uint8_t)count;
+    m.ack = ack;
     for (int k = 0; k < count; k++) m.records[k] = {keys, 0, 0};
     return m;
 }
 
-// Every message the lockstep sends, decoded.
+// Every message the lockstep sends, decoded, and whether it went reliably.
 std::vector<Message> sent;
-void Capture(const uint8_t *data, size_t size)
+std::vector<bool> sentReliably;
+void Capture(const uint8_t *data, size_t size, bool reliable)
 {
     Message m;
     ASSERT_TRUE(DecodeMessage(data, size, &m)) << "the lockstep sent a message that does not decode";
     sent.push_back(m);
+    sentReliably.push_back(reliable);
 }
 
 void Receive(const Message &m, uint32_t nowMs = 0)
@@ -68,9 +74,11 @@ TEST(Message, EveryTypeDecodesToWhatWasEncoded)
 {
     Message welcome = Make(MsgWelcome);
     welcome.version = 7, welcome.seed = 0xDEADBEEF, welcome.match = MatchRunner;
-    welcome.levels[0] = 12, welcome.levels[1] = 1, welcome.rounds = 300;
-    Message input = Inputs(0x01020304, MaxRecordsPerMessage);
-    input.records[15] = {15, 15, MaxDrawsPerTick};
+    welcome.levels[0] = 12, welcome.levels[1] = 1, welcome.rounds = 300, welcome.delay = MaxInputDelay;
+    Message input = Inputs(0x01020304, MaxRecordsPerMessage, 0, 0x05060708);
+    input.records[63] = {15, 15, MaxDrawsPerTick};
+    input.delayFrom = 0x0A0B0C0D, input.delay = MinInputDelay;
+    Message ack = Inputs(9, 0, 0, 8); // only the acknowledgement
     Message hash = Make(MsgHash);
     hash.tick = 600, hash.hash = 0x89ABCDEF;
     Message bye = Make(MsgBye);
@@ -79,7 +87,7 @@ TEST(Message, EveryTypeDecodesToWhatWasEncoded)
     ping.stamp = 4000000000u;
     Message hello = Make(MsgHello);
     hello.version = 3;
-    const Message cases[] = {hello, welcome, input, hash, bye, ping};
+    const Message cases[] = {hello, welcome, input, ack, hash, bye, ping};
     for (const Message &m : cases) {
         std::vector<uint8_t> bytes = Encode(m);
         ASSERT_FALSE(bytes.empty()) << "type " << (int)m.type;
@@ -94,12 +102,31 @@ TEST(Message, EveryTypeDecodesToWhatWasEncoded)
         EXPECT_EQ(back.stamp, m.stamp);
         EXPECT_EQ(back.reason, m.reason);
         EXPECT_EQ(back.count, m.count);
+        if (m.type == MsgInput || m.type == MsgWelcome) {
+            EXPECT_EQ(back.delay, m.delay);
+        }
+        if (m.type == MsgInput) {
+            EXPECT_EQ(back.ack, m.ack);
+            EXPECT_EQ(back.delayFrom, m.delayFrom);
+        }
         EXPECT_EQ(memcmp(back.records, m.records, sizeof m.records), 0);
     }
+    EXPECT_EQ(Encode(input).size(), (size_t)MaxMessageSize) << "a full Input is the largest message";
     // The layout is fixed byte by byte, little-endian.
     std::vector<uint8_t> h = Encode(hash);
     const uint8_t expected[] = {MsgHash, 0x58, 0x02, 0, 0, 0xEF, 0xCD, 0xAB, 0x89};
     EXPECT_EQ(h, std::vector<uint8_t>(expected, expected + sizeof expected));
+    std::vector<uint8_t> a = Encode(ack);
+    const uint8_t ackBytes[] = {MsgInput, 8, 0, 0, 0, 1, 0, 0, 0, 3, 9, 0, 0, 0, 0};
+    EXPECT_EQ(a, std::vector<uint8_t>(ackBytes, ackBytes + sizeof ackBytes));
+}
+
+// An Input's bytes: its header (acknowledging 0, delay 3 from tick 1, first tick 5), then the records.
+std::vector<uint8_t> InputBytes(uint8_t count, std::vector<uint8_t> records, uint8_t delay = 3, uint8_t firstTick = 5)
+{
+    std::vector<uint8_t> b = {MsgInput, 0, 0, 0, 0, 1, 0, 0, 0, delay, firstTick, 0, 0, 0, count};
+    b.insert(b.end(), records.begin(), records.end());
+    return b;
 }
 
 TEST(Message, MalformedOnesAreRefused)
@@ -118,12 +145,16 @@ TEST(Message, MalformedOnesAreRefused)
         {"hash one byte short", std::vector<uint8_t>(hash.begin(), hash.end() - 1)},
         {"hash one byte long", [&] { auto b = hash; b.push_back(0); return b; }()},
         {"input shorter than its count says", std::vector<uint8_t>(input.begin(), input.end() - 1)},
-        {"input with count 0", {MsgInput, 5, 0, 0, 0, 0}},
-        {"input with count 17", [] { std::vector<uint8_t> b = {MsgInput, 5, 0, 0, 0, 17}; b.resize(6 + 51); return b; }()},
-        {"key bits past the four keys", {MsgInput, 5, 0, 0, 0, 1, 16, 0, 0}},
-        {"move bits past the four moves", {MsgInput, 5, 0, 0, 0, 1, 0, 16, 0}},
-        {"too many draws", {MsgInput, 5, 0, 0, 0, 1, 0, 0, MaxDrawsPerTick + 1}},
+        {"input shorter than its header", std::vector<uint8_t>(input.begin(), input.begin() + 14)},
+        {"input with count 65", InputBytes(65, std::vector<uint8_t>(3 * 65, 0))},
+        {"input for tick 0", InputBytes(1, {0, 0, 0}, 3, 0)},
+        {"input with a delay under the least", InputBytes(1, {0, 0, 0}, MinInputDelay - 1)},
+        {"input with a delay over the most", InputBytes(1, {0, 0, 0}, MaxInputDelay + 1)},
+        {"key bits past the four keys", InputBytes(1, {16, 0, 0})},
+        {"move bits past the four moves", InputBytes(1, {0, 16, 0})},
+        {"too many draws", InputBytes(1, {0, 0, MaxDrawsPerTick + 1})},
         {"hello without the magic", [&] { auto b = hello; b[1] ^= 1; return b; }()},
+        {"hello one byte long", [&] { auto b = hello; b.push_back(0); return b; }()},
         {"bye with no known reason", {MsgBye, 0}},
         {"bye with a reason past the last", {MsgBye, ReasonDone + 1}},
         {"longer than any message", std::vector<uint8_t>(MaxMessageSize + 1, MsgInput)},
@@ -134,25 +165,29 @@ TEST(Message, MalformedOnesAreRefused)
     }
 }
 
-TEST(Message, WelcomeMatchMustBeOneThatExists)
+TEST(Message, WelcomeMatchAndDelayMustBeOnesThatExist)
 {
     struct Case {
         uint8_t match, left, right;
         uint16_t rounds;
+        uint8_t delay;
         bool good;
     } cases[] = {
-        {MatchTwoPlayer, 0, 0, 0, true}, {MatchTwoPlayer, 3, 0, 0, false}, {MatchRunner, 1, 12, 1, true},
-        {MatchRunner, 0, 5, 3, false},  {MatchRunner, 5, 13, 3, false},   {MatchRunner, 5, 5, 0, false},
-        {2, 0, 0, 0, false},
+        {MatchTwoPlayer, 0, 0, 0, 3, true}, {MatchTwoPlayer, 3, 0, 0, 3, false}, {MatchRunner, 1, 12, 1, 3, true},
+        {MatchRunner, 0, 5, 3, 3, false},  {MatchRunner, 5, 13, 3, 3, false},   {MatchRunner, 5, 5, 0, 3, false},
+        {2, 0, 0, 0, 3, false},
+        {MatchTwoPlayer, 0, 0, 0, MinInputDelay - 1, false}, {MatchTwoPlayer, 0, 0, 0, MaxInputDelay, true},
+        {MatchTwoPlayer, 0, 0, 0, MaxInputDelay + 1, false},
     };
     for (const Case &c : cases) {
         // Written by hand: the encoder refuses what it could not read back.
-        uint8_t b[16] = {MsgWelcome, 0x46, 0x5A, 0x42, 0x4E, ProtocolVersion, 0, 1, 2, 3, 4,
-                         c.match, c.left, c.right, (uint8_t)c.rounds, (uint8_t)(c.rounds >> 8)};
+        uint8_t b[17] = {MsgWelcome, 0x46, 0x5A, 0x42, 0x4E, ProtocolVersion, 0, 1, 2, 3, 4,
+                         c.match, c.left, c.right, (uint8_t)c.rounds, (uint8_t)(c.rounds >> 8), c.delay};
         Message m;
-        EXPECT_EQ(DecodeMessage(b, sizeof b, &m), c.good) << (int)c.match << " " << (int)c.left << " " << (int)c.right;
+        EXPECT_EQ(DecodeMessage(b, sizeof b, &m), c.good) << (int)c.match << " " << (int)c.left << " " << (int)c.right
+                                                          << " delay " << (int)c.delay;
         Message w = Make(MsgWelcome);
-        w.match = c.match, w.levels[0] = c.left, w.levels[1] = c.right, w.rounds = c.rounds;
+        w.match = c.match, w.levels[0] = c.left, w.levels[1] = c.right, w.rounds = c.rounds, w.delay = c.delay;
         EXPECT_EQ(Encode(w).empty(), !c.good);
     }
 }
@@ -163,7 +198,7 @@ TEST(Message, AHelloOfAnyVersionIsRecognised)
     hello.version = 9;
     std::vector<uint8_t> b = Encode(hello);
     EXPECT_EQ(HelloVersion(b.data(), b.size()), 9);
-    // A later version may say more in its hello; the version still reads.
+    // A later version may say more in its hello; the version still reads, for the refusal.
     b.push_back(1);
     EXPECT_EQ(HelloVersion(b.data(), b.size()), 9);
     b[2] ^= 1;
@@ -173,59 +208,57 @@ TEST(Message, AHelloOfAnyVersionIsRecognised)
 
 // ---- the input delay ----
 
-TEST(InputDelay, RisesAtOnceToWhatTheRoundTripNeeds)
+TEST(InputDelay, CoversHalfTheRoundTripAndItsSpreadPlusATick)
 {
     struct Case {
-        int32_t delay;
-        uint32_t roundTripMs;
+        const char *what;
+        std::vector<uint32_t> samples;
         int32_t expected;
+        uint32_t mean, spread;
     } cases[] = {
-        {3, 0, 3},   // needing less only counts after a calm spell
-        {3, 30, 3},  // 15 ms one way: one tick, plus two
-        {3, 70, 5},  // 35 ms is 2.1 ticks, so 3
-        {3, 100, 5}, // 50 ms one way is 3 ticks
-        {3, 200, 8}, // 100 ms is 6 ticks
-        {3, 400, 8}, // never past 8
-        {5, 100, 5},
-        {0, 0, 3},   // a delay out of range starts again at 3
-        {99, 30, 3},
+        {"loopback", {0, 1, 0, 1, 0, 1, 0, 1}, 2, 1, 1},
+        {"a frame each way on loopback", {10, 20, 30, 12, 24, 16, 8, 14}, 2, 17, 7},
+        {"steady 100 ms", {100, 100, 100, 100}, 4, 100, 0},        // 50 ms is 3 ticks, + 1
+        {"40 +- 15 each way", {56, 72, 80, 88, 104, 64, 96, 80}, 5, 80, 15}, // 55 ms: 3.3 ticks
+        {"120 +- 40 each way", {180, 210, 240, 260, 300, 230, 250, 250}, 11, 240, 33}, // 153 ms: 9.2
+        {"150 ms each way, steady", {300, 300, 300}, 10, 300, 0},
+        {"past what the delay may cover", {600, 650, 700}, MaxInputDelay, 650, 41},
+        {"no pong came back", {}, MaxInputDelay, 0, 0},
     };
     for (const Case &c : cases) {
-        int32_t low = 0;
-        EXPECT_EQ(AdaptInputDelay(c.delay, c.roundTripMs, &low), c.expected) << c.delay << " " << c.roundTripMs;
+        uint32_t mean = 99, spread = 99;
+        EXPECT_EQ(DelayForRoundTrips(c.samples.data(), (int)c.samples.size(), &mean, &spread), c.expected) << c.what;
+        EXPECT_EQ(mean, c.mean) << c.what;
+        EXPECT_EQ(spread, c.spread) << c.what;
     }
 }
 
-TEST(InputDelay, FallsByOneAfterEachCalmSpellDownToTheLeast)
+TEST(InputDelay, RisesAtOnceAndFallsByOneAfterEachCalmSpell)
 {
-    int32_t delay = 8, low = 0;
-    int ticks = 0;
+    int32_t low = 0;
+    EXPECT_EQ(AdaptInputDelay(3, 7, &low), 7);
+    EXPECT_EQ(AdaptInputDelay(3, 40, &low), MaxInputDelay);
+    EXPECT_EQ(AdaptInputDelay(3, 0, &low), 3) << "needing less only counts after a calm spell";
+    int32_t delay = 8;
+    low = 0;
     std::vector<int> fallsAt;
-    while (delay > MinInputDelay && ticks < 10000) {
+    for (int k = 1; k <= 10000 && delay > MinInputDelay; k++) {
         int32_t next = AdaptInputDelay(delay, 0, &low);
-        ticks++;
         if (next != delay) {
             EXPECT_EQ(next, delay - 1);
-            fallsAt.push_back(ticks);
+            fallsAt.push_back(k);
         }
         delay = next;
     }
     ASSERT_EQ(fallsAt.size(), 6u); // 8 -> 2
-    for (size_t k = 0; k < fallsAt.size(); k++) EXPECT_EQ(fallsAt[k], (int)(k + 1) * DelayCalmTicks);
-    EXPECT_EQ(AdaptInputDelay(delay, 0, &low), MinInputDelay);
-}
-
-TEST(InputDelay, ABadMomentInACalmSpellStartsItAgain)
-{
-    int32_t delay = 5, low = 0;
-    for (int k = 0; k < DelayCalmTicks - 1; k++) delay = AdaptInputDelay(delay, 0, &low);
+    for (size_t k = 0; k < fallsAt.size(); k++) EXPECT_EQ(fallsAt[k], (int)(k + 1) * DelayCalmSamples);
+    // A sample needing the delay there is starts the calm spell again.
+    delay = 5, low = 0;
+    for (int k = 0; k < DelayCalmSamples - 1; k++) delay = AdaptInputDelay(delay, 2, &low);
+    delay = AdaptInputDelay(delay, 5, &low);
+    for (int k = 0; k < DelayCalmSamples - 1; k++) delay = AdaptInputDelay(delay, 2, &low);
     EXPECT_EQ(delay, 5);
-    delay = AdaptInputDelay(delay, 100, &low); // exactly what 5 needs
-    EXPECT_EQ(delay, 5);
-    EXPECT_EQ(low, 0);
-    for (int k = 0; k < DelayCalmTicks - 1; k++) delay = AdaptInputDelay(delay, 0, &low);
-    EXPECT_EQ(delay, 5);
-    EXPECT_EQ(AdaptInputDelay(delay, 0, &low), 4);
+    EXPECT_EQ(AdaptInputDelay(delay, 2, &low), 4);
 }
 
 // ---- the lockstep ----
@@ -235,23 +268,70 @@ class Lockstep : public testing::Test {
     void SetUp() override
     {
         sent.clear();
-        LockstepBegin(0, Capture, 1000);
+        sentReliably.clear();
+        LockstepBegin(0, MatchTwoPlayer, 3, Capture, 1000);
+    }
+    // The last Input we sent.
+    const Message *LastInput() const
+    {
+        for (size_t k = sent.size(); k-- > 0;)
+            if (sent[k].type == MsgInput) return &sent[k];
+        return nullptr;
     }
 };
 
-TEST_F(Lockstep, OursGoOutInOrderAtMostSixteenToAMessage)
+TEST_F(Lockstep, EveryDatagramRepeatsWhatTheyHaveNotAcknowledged)
 {
     for (int k = 0; k < 20; k++) LockstepPutLocal({(uint8_t)(k % 16), 0, 0});
     EXPECT_EQ(LockstepLocalUpTo(), 20);
-    LockstepFlush();
-    ASSERT_EQ(sent.size(), 2u);
+    LockstepFlush(1000);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sentReliably[0]) << "inputs go unreliably";
     EXPECT_EQ(sent[0].tick, 1u);
-    EXPECT_EQ(sent[0].count, 16);
-    EXPECT_EQ(sent[1].tick, 17u);
-    EXPECT_EQ(sent[1].count, 4);
-    EXPECT_EQ(sent[1].records[3].keys, 19 % 16);
-    LockstepFlush();
-    EXPECT_EQ(sent.size(), 2u) << "nothing new, nothing sent";
+    EXPECT_EQ(sent[0].count, 20);
+    EXPECT_EQ(sent[0].records[19].keys, 19 % 16);
+    LockstepFlush(1000 + ResendMs - 1);
+    EXPECT_EQ(sent.size(), 1u) << "nothing new, and not yet time to send it again";
+    LockstepFlush(1000 + ResendMs);
+    ASSERT_EQ(sent.size(), 2u) << "unacknowledged: sent again";
+    EXPECT_EQ(sent[1].count, 20);
+    // They hold up to 12: the rest goes, with the next record.
+    Receive(Inputs(1, 0, 0, 12));
+    LockstepPutLocal({1, 0, 0});
+    LockstepFlush(1020);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].tick, 13u);
+    EXPECT_EQ(sent[2].count, 9);
+    // Everything acknowledged: nothing to repeat, however long it waits.
+    Receive(Inputs(1, 0, 0, 21));
+    LockstepFlush(5000);
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(lockstepDropped, 0u);
+}
+
+TEST_F(Lockstep, WhatWeHoldOfTheirsIsAcknowledgedInTheNextDatagram)
+{
+    Receive(Inputs(1, 5));
+    LockstepFlush(1000);
+    ASSERT_NE(LastInput(), nullptr);
+    EXPECT_EQ(LastInput()->ack, 5u);
+    EXPECT_EQ(LastInput()->count, 0) << "nothing of ours yet: the acknowledgement alone";
+    LockstepFlush(1000 + 10 * ResendMs);
+    EXPECT_EQ(sent.size(), 1u) << "an acknowledgement is not repeated by itself";
+    Receive(Inputs(7, 3)); // a gap: tick 6 is missing
+    LockstepFlush(2000);
+    EXPECT_EQ(sent.size(), 1u) << "nothing new is held without a gap";
+}
+
+TEST_F(Lockstep, TheRingNeverOverwritesWhatTheyHaveNotAcknowledged)
+{
+    int put = 0;
+    while (put < 200 && LockstepPutLocal({0, 0, 0})) put++;
+    EXPECT_EQ(put, InputRing);
+    LockstepFlush(1000);
+    Receive(Inputs(1, 0, 0, 10));
+    EXPECT_TRUE(LockstepPutLocal({0, 0, 0}));
+    EXPECT_EQ(LockstepLocalUpTo(), InputRing + 1);
 }
 
 TEST_F(Lockstep, ATickIsReadyOnlyWithBothRecords)
@@ -268,28 +348,35 @@ TEST_F(Lockstep, ATickIsReadyOnlyWithBothRecords)
     EXPECT_EQ(lockstepDropped, 0u);
 }
 
-TEST_F(Lockstep, TheirRecordsMustFollowOnAndStayWithinReach)
+// Datagrams arrive twice, late and out of order: the records are those of the ticks
+// they name, the first copy of each.
+TEST_F(Lockstep, TheirRecordsAreTakenByTickWhateverTheOrderOfArrival)
 {
-    Receive(Inputs(1, 4));
+    Receive(Inputs(1, 4, KeyBitLeft));
     struct Case {
         const char *what;
         Message m;
         bool taken;
+        int32_t heldAfter;
     } cases[] = {
-        {"a repeat of records held", Inputs(3, 2), false},
-        {"a gap after the last one", Inputs(6, 1), false},
-        {"well ahead of our next tick", Inputs(5, 16), true}, // up to 20, within 32 of tick 1
-        {"past the reach", Inputs(21, 16), false},            // would end at 36, past 1 + 32
-        {"up to the reach", Inputs(21, 13), true},            // ends at 33
+        {"a repeat of records held", Inputs(3, 2, KeyBitDrop), true, 4},
+        {"a gap after the last one", Inputs(6, 1), false, 4},
+        {"overlapping and going on", Inputs(2, 6, KeyBitRight), true, 7},
+        {"older than everything held", Inputs(1, 2, KeyBitDrop), true, 7},
+        {"well ahead of our next tick", Inputs(8, 30), true, 37},
+        {"past the reach", Inputs(38, 5), false, 37}, // would end at 42, past 1 + 40
+        {"up to the reach", Inputs(38, 4), true, 41},
     };
     uint32_t dropped = 0;
     for (const Case &c : cases) {
         Receive(c.m);
         if (!c.taken) dropped++;
         EXPECT_EQ(lockstepDropped, dropped) << c.what;
+        EXPECT_TRUE(LockstepHeld(1, c.heldAfter)) << c.what;
+        EXPECT_FALSE(LockstepHeld(1, c.heldAfter + 1)) << c.what;
     }
-    EXPECT_TRUE(LockstepHeld(1, 33));
-    EXPECT_FALSE(LockstepHeld(1, 34));
+    for (int32_t t = 1; t <= 4; t++) EXPECT_EQ(LockstepRecord(1, t).keys, KeyBitLeft) << "tick " << t;
+    for (int32_t t = 5; t <= 7; t++) EXPECT_EQ(LockstepRecord(1, t).keys, KeyBitRight) << "tick " << t;
     // Garbage counts the same way and changes nothing.
     uint8_t junk[] = {MsgInput, 1, 2};
     LockstepReceive(junk, sizeof junk, 0);
@@ -297,10 +384,99 @@ TEST_F(Lockstep, TheirRecordsMustFollowOnAndStayWithinReach)
     EXPECT_EQ(LockstepEnded(), LockstepRunning);
 }
 
+TEST_F(Lockstep, AnAcknowledgementOfWhatWasNeverSentIsDropped)
+{
+    for (int k = 0; k < 5; k++) LockstepPutLocal({0, 0, 0});
+    LockstepFlush(1000);
+    Receive(Inputs(1, 1, 0, 6));
+    EXPECT_EQ(lockstepDropped, 1u);
+    EXPECT_FALSE(LockstepHeld(1, 1)) << "nothing of it is taken";
+    Receive(Inputs(1, 1, 0, 5));
+    Receive(Inputs(1, 1, 0, 2)); // an older datagram, overtaken
+    EXPECT_EQ(lockstepDropped, 1u);
+    LockstepFlush(1000 + ResendMs);
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.back().count, 0) << "all five were acknowledged; an older acknowledgement does not undo it";
+}
+
+// Both sides play at the delay the host plans: a change rides in its Inputs for a tick
+// the joiner cannot step before it has heard of it, and both switch on that tick.
+TEST_F(Lockstep, TheHostPlansADelayChangeAndBothSwitchOnTheSameTick)
+{
+    // The host: 3 ticks of delay, records put, then round trips of 200 ms.
+    for (int k = 0; k < 3; k++) LockstepPutLocal({0, 0, 0});
+    LockstepFlush(1000);
+    Receive(Inputs(1, 3, 0, 3));
+    for (uint32_t k = 0; k < 4; k++) {
+        Message pong = Make(MsgPong);
+        pong.stamp = 2000 + k;
+        Receive(pong, 2200 + k);
+    }
+    EXPECT_EQ(lockstepRoundTripMs, 200u);
+    EXPECT_EQ(LockstepDelay(), 3) << "planned, not yet in force";
+    LockstepFlush(2300);
+    ASSERT_NE(LastInput(), nullptr);
+    Message plan = *LastInput();
+    EXPECT_EQ(plan.delay, 7) << "100 ms each way is 6 ticks, + 1 for the frames";
+    EXPECT_EQ(plan.delayFrom, 5u) << "past the last record put (3) and the one after";
+    for (int32_t t = 1; t <= 4; t++) LockstepTickDone(t, 0);
+    EXPECT_EQ(LockstepDelay(), 7) << "in force from tick 5";
+
+    // The joiner hears of it in the host's Inputs; an older one overtaking it changes nothing.
+    sent.clear();
+    LockstepBegin(1, MatchTwoPlayer, 3, Capture, 1000);
+    Message planned = Inputs(1, 4);
+    planned.delayFrom = plan.delayFrom, planned.delay = plan.delay;
+    Message early = Inputs(1, 3);
+    Receive(planned);
+    Receive(early);
+    for (int32_t t = 1; t <= 3; t++) {
+        EXPECT_EQ(LockstepDelay(), 3) << "tick " << t;
+        LockstepTickDone(t, 0);
+    }
+    LockstepTickDone(4, 0);
+    EXPECT_EQ(LockstepDelay(), 7);
+    EXPECT_EQ(lockstepDelayLeast, 3);
+    EXPECT_EQ(lockstepDelayMost, 7);
+    EXPECT_EQ(lockstepDropped, 0u);
+    // The joiner plans nothing itself, whatever its round trips.
+    Message pong = Make(MsgPong);
+    pong.stamp = 5000;
+    Receive(pong, 5001);
+    for (int32_t t = 5; t <= 10; t++) LockstepTickDone(t, 0);
+    EXPECT_EQ(LockstepDelay(), 7);
+}
+
+TEST_F(Lockstep, TheHostPlansNoSecondChangeBeforeTheJoinerHeardOfTheFirst)
+{
+    for (int k = 0; k < 3; k++) LockstepPutLocal({0, 0, 0});
+    LockstepFlush(1000);
+    Receive(Inputs(1, 3, 0, 3));
+    Message pong = Make(MsgPong);
+    pong.stamp = 2000;
+    Receive(pong, 2200); // needs 7: planned from tick 5
+    LockstepPutLocal({0, 0, 0});
+    LockstepFlush(2200);
+    for (int32_t t = 1; t <= 4; t++) LockstepTickDone(t, 0);
+    for (uint32_t k = 1; k < RoundTripWindow; k++) {
+        pong.stamp = 3000 + k;
+        Receive(pong, 3000 + k + 400); // needs more still
+    }
+    LockstepFlush(3500);
+    EXPECT_EQ(LastInput()->delayFrom, 5u) << "the joiner has not acknowledged tick 4 yet";
+    Receive(Inputs(4, 1, 0, 4));
+    pong.stamp = 3600;
+    Receive(pong, 4000);
+    LockstepFlush(4000);
+    EXPECT_GT(LastInput()->delayFrom, 5u);
+    EXPECT_GT(LastInput()->delay, 7);
+}
+
 TEST_F(Lockstep, EqualHashesPassAndADifferentOneEndsTheGameOnBothSides)
 {
     for (int32_t t = 1; t <= 120; t++) LockstepTickDone(t, t == 60 ? 0x1234 : 0x5678);
     EXPECT_EQ(CountSent(MsgHash), 2);
+    EXPECT_TRUE(sentReliably.back()) << "hashes go reliably";
     Message theirs = Make(MsgHash);
     theirs.tick = 60, theirs.hash = 0x1234;
     Receive(theirs);
@@ -330,7 +506,7 @@ TEST_F(Lockstep, HashesOutOfReachAreDropped)
 {
     for (int32_t t = 1; t <= 600; t++) LockstepTickDone(t, 5);
     uint32_t ticks[] = {0, 59, 61, 60, 420, 660, 720};
-    // 60 and 420 are forgotten already (600 - 3 * 60 = 420); 660 is beyond reach of 601 + 32.
+    // 60 and 420 are forgotten already (600 - 3 * 60 = 420); 660 is beyond reach of 601 + 40.
     for (uint32_t t : ticks) {
         Message m = Make(MsgHash);
         m.tick = t, m.hash = 1;
@@ -352,11 +528,12 @@ TEST_F(Lockstep, SilenceEndsTheGameAndAPauseHoldsOnlyTheInputTimer)
     // They keep pinging but send no input: stuck, not paused.
     Receive(Make(MsgPing), 9000);
     EXPECT_EQ(sent.back().type, MsgPong);
+    EXPECT_FALSE(sentReliably.back()) << "pings and pongs go unreliably";
     LockstepPoll(11000);
     EXPECT_EQ(LockstepEnded(), EndSilent);
 
     sent.clear();
-    LockstepBegin(1, Capture, 0);
+    LockstepBegin(1, MatchTwoPlayer, 3, Capture, 0);
     Message pause = Make(MsgPause);
     Receive(pause, 5000);
     EXPECT_TRUE(lockstepPeerPaused);
@@ -369,10 +546,21 @@ TEST_F(Lockstep, SilenceEndsTheGameAndAPauseHoldsOnlyTheInputTimer)
     EXPECT_EQ(LockstepEnded(), EndSilent) << "nothing at all for ten seconds";
 }
 
+TEST_F(Lockstep, RepeatedRecordsAreNoSignOfLife)
+{
+    Receive(Inputs(1, 3), 1000);
+    for (uint32_t t = 2000; t <= 1000 + LockstepSilenceMs; t += 500) {
+        Receive(Inputs(1, 3), t); // the same three, again and again
+        LockstepPoll(t);
+    }
+    EXPECT_EQ(LockstepEnded(), EndSilent);
+}
+
 TEST_F(Lockstep, OurOwnPauseIsToldAndHoldsTheirInputTimer)
 {
     LockstepSetPaused(true);
     ASSERT_EQ(sent.back().type, MsgPause);
+    EXPECT_TRUE(sentReliably.back());
     for (uint32_t t = 2000; t < 40000; t += 1000) {
         Receive(Make(MsgPing), t);
         LockstepPoll(t);
@@ -382,44 +570,57 @@ TEST_F(Lockstep, OurOwnPauseIsToldAndHoldsTheirInputTimer)
     EXPECT_EQ(sent.back().type, MsgResume);
 }
 
-TEST_F(Lockstep, PongsMeasureTheRoundTrip)
+TEST_F(Lockstep, PongsMeasureTheRoundTripOfTheLatestPings)
 {
     Message pong = Make(MsgPong);
     pong.stamp = 1000;
     Receive(pong, 1080);
     EXPECT_EQ(lockstepRoundTripMs, 80u);
     pong.stamp = 2000;
-    Receive(pong, 2000);
-    EXPECT_EQ(lockstepRoundTripMs, 70u); // an eighth of the way to 0
+    Receive(pong, 2040);
+    EXPECT_EQ(lockstepRoundTripMs, 60u);
+    EXPECT_EQ(lockstepSpreadMs, 20u);
+    for (uint32_t k = 0; k < RoundTripWindow; k++) {
+        pong.stamp = 3000 + k;
+        Receive(pong, 3010 + k);
+    }
+    EXPECT_EQ(lockstepRoundTripMs, 10u) << "the oldest are forgotten";
+    EXPECT_EQ(lockstepSpreadMs, 0u);
     pong.stamp = 5000; // from the future: not ours
     Receive(pong, 3000);
     EXPECT_EQ(lockstepDropped, 1u);
-    EXPECT_EQ(lockstepRoundTripMs, 70u);
+    EXPECT_EQ(lockstepRoundTripMs, 10u);
 }
 
-TEST_F(Lockstep, AByeSaysWhyTheOtherSideLeft)
+TEST_F(Lockstep, AByeSaysWhyTheOtherSideLeftAsTheMatchKnowsIt)
 {
     struct Case {
+        int match;
         uint8_t reason;
         LockstepEnd end;
-    } cases[] = {{ReasonEnded, EndPeerEnded}, {ReasonQuit, EndPeerQuit}, {ReasonOutOfStep, EndOutOfStep},
-                 {ReasonDone, EndDone}};
+    } cases[] = {
+        {MatchTwoPlayer, ReasonEnded, EndPeerEnded}, {MatchTwoPlayer, ReasonQuit, EndPeerQuit},
+        {MatchTwoPlayer, ReasonOutOfStep, EndOutOfStep}, {MatchTwoPlayer, ReasonDone, EndPeerQuit},
+        {MatchTwoPlayer, ReasonVersion, EndPeerQuit}, {MatchTwoPlayer, ReasonBusy, EndPeerQuit},
+        {MatchRunner, ReasonDone, EndDone}, {MatchRunner, ReasonQuit, EndPeerQuit},
+    };
     for (const Case &c : cases) {
-        LockstepBegin(0, Capture, 0);
+        LockstepBegin(0, c.match, 3, Capture, 0);
         Message bye = Make(MsgBye);
         bye.reason = c.reason;
         Receive(bye);
-        EXPECT_EQ(LockstepEnded(), c.end);
+        EXPECT_EQ(LockstepEnded(), c.end) << "match " << c.match << " reason " << (int)c.reason;
         EXPECT_STRNE(LockstepEndMessage(c.end), "");
     }
     // Handshake messages have no place in a running game.
-    LockstepBegin(0, Capture, 0);
+    LockstepBegin(0, MatchTwoPlayer, 3, Capture, 0);
     Message hello = Make(MsgHello);
     Receive(hello);
     EXPECT_EQ(lockstepDropped, 1u);
     LockstepLeave(ReasonEnded);
     EXPECT_EQ(LockstepEnded(), EndLeft);
     EXPECT_EQ(sent.back().reason, ReasonEnded);
+    EXPECT_TRUE(sentReliably.back());
 }
 
 // ---- the real game in lockstep ----
@@ -462,7 +663,7 @@ TEST_F(LockstepGame, AnAlteredBoardIsCaughtWithinSixtyTicks)
         PrepareRunner(false, 250000);
         sharedSeed = 11;
         StartRunnerRound(9, 9);
-        LockstepBegin(0, Capture, 0);
+        LockstepBegin(0, MatchRunner, 3, Capture, 0);
         int caughtAt = -1;
         for (int t = 1; t <= 600 && caughtAt < 0; t++) {
             RunnerFrame();

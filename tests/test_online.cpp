@@ -10,7 +10,9 @@
 #include "game/board.h"
 #include "game/random.h"
 #include "opponent/preview.h"
+#include "prefs/prefs.h"
 #include "match_fixture.h"
+#include "support.h"
 #include "net/lockstep.h"
 #include "net/message.h"
 #include "net/portmap.h"
@@ -30,21 +32,23 @@ class OnlineGameTest : public MatchTest {
     void SetUp() override
     {
         MatchTest::SetUp();
-        StartOnlineGame(0, 4242);
+        StartOnlineGame(0, 4242, 3);
     }
     void TearDown() override
     {
         QuitOnlineGame();
         MatchTest::TearDown();
     }
-    // The other side's keys for the next count ticks.
+    // The other side's keys for the next count ticks, 16 to a datagram.
     void TheirKeys(int count, uint8_t keys)
     {
         for (int done = 0; done < count;) {
             Message m = {};
             m.type = MsgInput;
+            m.delay = 3;
+            m.ack = (uint32_t)(LockstepNextTick() - 1); // what we stepped was sent
             m.tick = (uint32_t)(theirUpTo + 1);
-            m.count = (uint8_t)(count - done < MaxRecordsPerMessage ? count - done : MaxRecordsPerMessage);
+            m.count = (uint8_t)(count - done < 16 ? count - done : 16);
             for (int k = 0; k < m.count; k++) m.records[k] = {keys, 0, 0};
             uint8_t bytes[MaxMessageSize];
             size_t size = EncodeMessage(m, bytes);
@@ -81,23 +85,110 @@ TEST_F(OnlineGameTest, ItIsTheTwoPlayerGameOnATickClockOfItsOwn)
     EXPECT_EQ(GameTicks(), 0);
 }
 
-TEST_F(OnlineGameTest, WithoutTheirKeysTheGameStandsStillAndSaysSoAfterASecond)
+TEST_F(OnlineGameTest, WithoutTheirKeysTheGameStandsStillAndSaysSoAfterHalfASecond)
 {
     uint32_t before = NoticeBand();
-    Passes(50);
+    Passes(25);
     EXPECT_EQ(GameTicks(), 0);
     EXPECT_EQ(NoticeBand(), before) << "a short wait is not shown";
-    Passes(15);
+    Passes(10);
     EXPECT_EQ(GameTicks(), 0);
-    EXPECT_NE(NoticeBand(), before) << "after a second the notice is up";
+    EXPECT_NE(NoticeBand(), before) << "after half a second the notice is up";
     TheirKeys(5, 0);
     Passes(1);
     EXPECT_GE(GameTicks(), 1);
-    EXPECT_LE(GameTicks(), 3) << "after a stall the game goes on, it does not race";
+    EXPECT_LE(GameTicks(), 2) << "after a stall the game goes on, it does not race";
     Passes(10);
     EXPECT_EQ(GameTicks(), 5) << "and stops again at the last tick they sent";
     EXPECT_EQ(NoticeBand(), before) << "the notice went with the stall";
-    EXPECT_GE(onlineLongestStall, 60);
+    EXPECT_GE(onlineFigures.longestStallMs, 34 * 1000 / 60u);
+    EXPECT_EQ(onlineFigures.longStalls, 1u);
+}
+
+// The game's time keeps the wall clock's: what a short stall cost is made up one tick a
+// frame; of a long one, only half a second is.
+TEST_F(OnlineGameTest, AStallsTicksAreMadeUpUpToHalfASecond)
+{
+    struct Case {
+        int stallPasses, madeUp;
+    } cases[] = {{10, 10}, {29, 29}, {100, 30}};
+    for (const Case &c : cases) {
+        QuitOnlineGame();
+        theirUpTo = 0;
+        StartOnlineGame(0, 4242, 3);
+        TheirKeys(3, 0);
+        Passes(3);
+        ASSERT_EQ(GameTicks(), 3);
+        Passes(c.stallPasses);
+        ASSERT_EQ(GameTicks(), 3);
+        for (int k = 0; k < 150; k++) {
+            TheirKeys(LockstepNextTick() + 30 - theirUpTo, 0);
+            ASSERT_TRUE(Pass());
+        }
+        EXPECT_EQ(GameTicks(), 3 + 150 + c.madeUp) << "a stall of " << c.stallPasses << " frames";
+    }
+}
+
+TEST_F(OnlineGameTest, TheStallFigureCountsTheWaitTheGameEndedIn)
+{
+    TheirKeys(3, 0);
+    Passes(3);
+    Passes(90); // a second and a half without their keys
+    TheirMessage(MsgBye, ReasonQuit);
+    Passes(1);
+    EXPECT_FALSE(onlineGameRunning);
+    EXPECT_GE(onlineFigures.longestStallMs, 1480u);
+    EXPECT_EQ(onlineFigures.longStalls, 1u);
+}
+
+TEST_F(OnlineGameTest, TheirPauseIsNoStall)
+{
+    TheirKeys(3, 0);
+    Passes(3);
+    TheirMessage(MsgPause);
+    Passes(120);
+    TheirMessage(MsgResume);
+    TheirKeys(10, 0);
+    Passes(5);
+    EXPECT_EQ(onlineFigures.longStalls, 0u);
+    EXPECT_LT(onlineFigures.longestStallMs, 100u);
+}
+
+// The round trip shows below the middle column, clear of both boards and everything
+// beside them, in the normal and the widescreen layout.
+TEST_F(OnlineGameTest, TheRoundTripShowsClearOfTheBoardsAndScores)
+{
+    FontRecord *font = GetFont(258), saved = *font;
+    *font = FontRecord{};
+    font->surface = MakeSurface8(16, 12, 255);
+    for (int c = ' '; c < 127; c++) font->width[c] = 8;
+    MRect shown = {392, 250, 408, 390};
+    uint32_t before = FrameAt(shown, 60, 4);
+    Message pong = {};
+    pong.type = MsgPong;
+    pong.stamp = Milliseconds() - 20;
+    uint8_t bytes[MaxMessageSize];
+    LockstepReceive(bytes, EncodeMessage(pong, bytes), Milliseconds());
+    EXPECT_EQ(lockstepRoundTripMs, 20u);
+    Passes(1);
+    EXPECT_NE(FrameAt(shown, 60, 4), before) << "\"20 ms\" is written there";
+    SDL_FreeSurface(font->surface);
+    *font = saved;
+    for (bool wide : {false, true}) {
+        widescreen = wide;
+        SetUpGame(Keyboard, Keyboard);
+        for (int p = 0; p < 2; p++) {
+            const MRect *taken[] = {&boardRect[p], &scoreRect[p], &pendingRect[p], &nextPairRect[p]};
+            for (const MRect *r : taken)
+                EXPECT_TRUE(shown.left >= r->right || shown.right <= r->left || shown.top >= r->bottom ||
+                            shown.bottom <= r->top)
+                    << "player " << p << (wide ? " widescreen" : "");
+        }
+        for (const MRect *r : {&levelRect, &portraitRect}) EXPECT_TRUE(shown.top >= r->bottom);
+        EXPECT_LE(shown.bottom, widescreen ? widescreenBand.y + 360 : 480);
+        EXPECT_GE(shown.top, widescreen ? widescreenBand.y : 0);
+    }
+    widescreen = false;
 }
 
 TEST_F(OnlineGameTest, OneTickAFrameWhileTheirKeysKeepComing)
@@ -116,8 +207,8 @@ TEST_F(OnlineGameTest, KeysSentFurtherAheadThanAnyDelayAreDropped)
     TheirKeys(200, 0);
     EXPECT_GT(lockstepDropped, 0u);
     Passes(40);
-    // Two messages of 16 end within reach of tick 1 (1 + 32); the third would not.
-    EXPECT_EQ(GameTicks(), 2 * MaxRecordsPerMessage) << "the messages within reach were taken";
+    // Two messages of 16 end within reach of tick 1 (1 + 40); the third (to 48) would not.
+    EXPECT_EQ(GameTicks(), 32) << "the messages within reach were taken";
 }
 
 TEST_F(OnlineGameTest, TheirKeysMoveTheirBoardAndOursMoveOursAfterTheDelay)
@@ -213,7 +304,7 @@ TEST_F(OnlineGameTest, WhatCameBeforeOnThisMachineDoesNotReachTheGame)
         SetSteppedGameClock(leftoverDraws * 10);
         for (int p = 0; p < 2; p++) RestartPreview(p);
         EndSteppedGameClock();
-        StartOnlineGame(0, 777);
+        StartOnlineGame(0, 777, 3);
         std::vector<uint32_t> hashes;
         TheirKeys(3, 0);
         for (int k = 1; k <= 600; k++) {

@@ -121,10 +121,11 @@ static bool Connect(Options *o)
 
 static void PrintOnline(const Options &o)
 {
-    printf("  online: %s, input delay 0 (a round trip per tick), longest stall %u ms over %u ticks, "
-           "round trip %u ms, %u messages dropped, %u hashes compared\n",
-           o.host ? "host" : "joiner", onlineStats.longestStallMs, onlineStats.ticks, lockstepRoundTripMs,
-           lockstepDropped, lockstepHashesCompared);
+    printf("  online: %s, input delay 0 (a round trip per tick), longest wait %u ms, longest stall %u ms "
+           "beyond the round trip, %u stalls over 100 ms, over %u ticks, round trip %u ms (spread %u), "
+           "%u messages dropped, %u hashes compared\n",
+           o.host ? "host" : "joiner", onlineStats.longestWaitMs, onlineStats.longestStallMs, onlineStats.longStalls,
+           onlineStats.ticks, lockstepRoundTripMs, lockstepSpreadMs, lockstepDropped, lockstepHashesCompared);
 }
 
 int main(int argc, char **argv)

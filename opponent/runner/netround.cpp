@@ -31,9 +31,13 @@ static uint32_t WallMs(void)
 
 static bool WaitForHandshake(uint32_t limitMs)
 {
-    uint32_t start = WallMs();
+    uint32_t start = WallMs(), turnedAway = 0;
     for (;;) {
         HandshakeState state = HandshakeStep(10);
+        if (handshakeTurnedAway != turnedAway) {
+            turnedAway = handshakeTurnedAway;
+            fprintf(stderr, "fizzrunner: turned a joiner away: %s\n", HandshakeError());
+        }
         if (state == HandshakeDone) return true;
         if (state == HandshakeFailed) {
             fprintf(stderr, "fizzrunner: %s\n", HandshakeError());
@@ -55,7 +59,7 @@ bool RunnerHostHandshake(uint16_t port, uint32_t seed, const int levels[2], int 
     offer.levels[0] = (uint8_t)levels[0];
     offer.levels[1] = (uint8_t)levels[1];
     offer.rounds = (uint16_t)rounds;
-    if (!HandshakeHost(port, offer)) {
+    if (!HandshakeHost(port, offer, WallMs)) {
         fprintf(stderr, "fizzrunner: %s\n", HandshakeError());
         return false;
     }
@@ -73,7 +77,7 @@ bool RunnerJoinHandshake(const char *address, Message *match, uint32_t limitMs)
         fprintf(stderr, "fizzrunner: \"%s\" is not HOST:PORT\n", address);
         return false;
     }
-    if (!HandshakeJoin(name, (uint16_t)port)) {
+    if (!HandshakeJoin(name, (uint16_t)port, WallMs)) {
         fprintf(stderr, "fizzrunner: %s\n", HandshakeError());
         return false;
     }
@@ -87,7 +91,10 @@ bool RunnerJoinHandshake(const char *address, Message *match, uint32_t limitMs)
     return true;
 }
 
-static void SendToPeer(const uint8_t *data, size_t size) { NetSend(data, size); }
+static void SendToPeer(const uint8_t *data, size_t size, bool reliable)
+{
+    NetSend(data, size, reliable ? NetReliable : NetUnreliable);
+}
 
 void BeginOnlineRunner(int player)
 {
@@ -95,28 +102,42 @@ void BeginOnlineRunner(int player)
     computerRemote[player] = false;
     computerRemote[1 - player] = true;
     onlineStats = {};
-    LockstepBegin(player, SendToPeer, WallMs());
+    LockstepBegin(player, MatchRunner, handshakeWelcome.delay, SendToPeer, WallMs());
 }
 
-// One round of the network: everything that has arrived, and the silence check.
+// One round of the network: everything that has arrived (a flood at most
+// MaxEventsPerStep at a time), our records again when they wait for an
+// acknowledgement, and the silence check.
 static void ServeNetwork(uint32_t waitMs)
 {
     uint8_t data[MaxMessageSize];
-    size_t size;
-    NetEventKind event = NetService(waitMs, data, sizeof data, &size);
-    if (event == NetReceived) LockstepReceive(data, size, WallMs());
-    if (event == NetDisconnected) LockstepEndWith(EndLost);
+    for (int k = 0; k < MaxEventsPerStep; k++) {
+        size_t size;
+        int peer;
+        NetEventKind event = NetService(k == 0 ? waitMs : 0, data, sizeof data, &size, &peer);
+        if (event == NetNothing) break;
+        if (event == NetReceived) LockstepReceive(data, size, WallMs());
+        if (event == NetDisconnected) LockstepEndWith(EndLost);
+    }
     LockstepPoll(WallMs());
+    LockstepFlush(WallMs());
     NetFlush();
+}
+
+static void NoteWait(uint32_t waited)
+{
+    if (waited > onlineStats.longestWaitMs) onlineStats.longestWaitMs = waited;
+    uint32_t stall = waited > lockstepRoundTripMs ? waited - lockstepRoundTripMs : 0;
+    if (stall > onlineStats.longestStallMs) onlineStats.longestStallMs = stall;
+    if (stall > 100) onlineStats.longStalls++;
 }
 
 static bool WaitForRecord(int player, int32_t tick)
 {
     uint32_t start = WallMs();
     while (!LockstepHeld(player, tick) && LockstepEnded() == LockstepRunning) ServeNetwork(1);
-    uint32_t waited = WallMs() - start;
     // The first tick also waits while the joiner loads its pictures: not a stall.
-    if (tick > 1 && waited > onlineStats.longestStallMs) onlineStats.longestStallMs = waited;
+    if (tick > 1) NoteWait(WallMs() - start);
     return LockstepEnded() == LockstepRunning;
 }
 
@@ -132,8 +153,11 @@ static bool StepLocal(int player)
         LockstepEndWith(EndBrokenPeer);
         return false;
     }
-    LockstepPutLocal({0, computerMoves[player], computerDraws[player]});
-    LockstepFlush();
+    if (!LockstepPutLocal({0, computerMoves[player], computerDraws[player]})) {
+        LockstepEndWith(EndBrokenPeer); // it acknowledges nothing of ours
+        return false;
+    }
+    LockstepFlush(WallMs());
     NetFlush();
     return true;
 }

@@ -6,8 +6,12 @@
 #include "net/message.h"
 
 // How the online part of a match went; printed in the runner's summary.
+// Every tick waits a round trip for the other machine's half of it; a stall is what a
+// wait took beyond the round trip measured by the pings (a lost datagram sent again).
 struct OnlineStats {
-    uint32_t longestStallMs; // the longest wait for the other side's record of a tick
+    uint32_t longestWaitMs;  // the longest wait for the other side's record of a tick
+    uint32_t longestStallMs; // the longest stall
+    uint32_t longStalls;     // stalls over 100 ms
     uint32_t ticks;          // ticks stepped in lockstep
 };
 extern OnlineStats onlineStats;

@@ -8,7 +8,7 @@
 #include "net/lockstep.h"
 #include "net/message.h"
 
-static void Discard(const uint8_t *, size_t) {}
+static void Discard(const uint8_t *, size_t, bool) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -21,12 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     HelloVersion(data, size);
     // A game some way in, with records of ours ahead: the message must be taken or
-    // dropped, never read or written out of bounds.
-    LockstepBegin(0, Discard, 0);
+    // dropped, never read or written out of bounds. The fuzzer's own Inputs acknowledge
+    // ours, so at most a ring's worth is put.
+    LockstepBegin(0, MatchTwoPlayer, 3, Discard, 0);
     for (int t = 1; t <= 200; t++) {
         LockstepPutLocal({0, 0, 0});
         LockstepTickDone(t, (uint32_t)t);
     }
+    LockstepFlush(500);
     LockstepReceive(data, size, 1000);
     LockstepReceive(data, size, 2000); // the same again: a repeat
     LockstepPoll(3000);

@@ -2,7 +2,7 @@
 # runner_online.sh -- two match runners on 127.0.0.1, one hosting and one joining: their round
 # lines equal each other and a local run's, directly and through a relay that delays, reorders
 # and drops datagrams; a relay cut mid-match ends both with the lost-connection message; a
-# different protocol version is refused on both sides.
+# different protocol version is refused on both sides, and the host goes on waiting.
 #   runner_online.sh FIZZRUNNER UDPRELAY [direct|relay|cut|version]...
 set -u
 RUNNER=$1
@@ -131,14 +131,15 @@ version() {
     PORT=$(wait_for_line "$WORK/version.host" '^hosting on port' 30 | awk '{print $4}')
     [ -n "$PORT" ] || fail "version: no host"
     join version "$PORT"
-    finish "$HOST_PID" 30
-    hs=$STATUS
     finish "$JOIN_PID" 30
-    js=$STATUS
-    [ "$hs" = 1 ] && [ "$js" = 1 ] || fail "version: statuses $hs and $js, not 1 and 1"
-    grep -q "network version 1 and this one version 99" "$WORK/version.host.err" || fail "version: the host's message"
-    grep -q "network version 99 and this one version 1" "$WORK/version.join.err" || fail "version: the joiner's message"
-    echo "version: refused on both sides"
+    [ "$STATUS" = 1 ] || fail "version: the joiner's status is $STATUS, not 1"
+    grep -q "network version 99 and this one version 2" "$WORK/version.join.err" || fail "version: the joiner's message"
+    # The host turns that joiner away and goes on waiting for the next.
+    wait_for_line "$WORK/version.host.err" "turned a joiner away: .*network version 2 and this one version 99" 10 ||
+        fail "version: the host's message"
+    kill -0 "$HOST_PID" 2>/dev/null || fail "version: the host stopped hosting"
+    kill "$HOST_PID"
+    echo "version: refused on both sides, the host still waiting"
 }
 
 for what in "$@"; do
