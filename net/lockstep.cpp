@@ -69,13 +69,16 @@ void LockstepBegin(int player, int match, int32_t firstDelay, LockstepSendFuncti
     localPlayer = player;
     matchKind = match;
     memset(records, 0, sizeof records);
-    heldUpTo[0] = heldUpTo[1] = 0;
-    sentUpTo = ackedUpTo = ackSent = 0;
+    delayNow = planned = Clamp(firstDelay, MinInputDelay, MaxInputDelay);
+    // No key has been read for the first ticks of a two-player game: both sides hold
+    // those empty records from the start, so neither waits for the other's first datagram.
+    int32_t known = match == MatchTwoPlayer ? delayNow : 0;
+    heldUpTo[0] = heldUpTo[1] = known;
+    sentUpTo = ackedUpTo = ackSent = known;
     lastInputSentMs = nowMs;
     nextTick = 1;
     ended = LockstepRunning;
     localPaused = lockstepPeerPaused = false;
-    delayNow = planned = Clamp(firstDelay, MinInputDelay, MaxInputDelay);
     planFrom = 1;
     lowCount = 0;
     lockstepDelayLeast = lockstepDelayMost = delayNow;

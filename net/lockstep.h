@@ -41,7 +41,9 @@ typedef void (*LockstepSendFunction)(const uint8_t *data, size_t size, bool reli
 
 // A new game: our board is localPlayer (0 the host, 1 the joiner), the match what the
 // Welcome named (a goodbye's reason is read for it), firstDelay the Welcome's input
-// delay; the first tick to step is 1. nowMs starts the silence timers.
+// delay; the first tick to step is 1. In a two-player game both players' records of
+// the first firstDelay ticks are held from the start, empty: no key has been read for
+// them. nowMs starts the silence timers.
 void LockstepBegin(int localPlayer, int match, int32_t firstDelay, LockstepSendFunction send, uint32_t nowMs);
 
 // Our record for the next tick of ours (ticks go up by one with every call); sent with

@@ -138,15 +138,13 @@ void CancelOnlineGame(void)
     PortMapRelease();
 }
 
-void StartOnlineGame(int player, uint32_t seed, int32_t firstDelay)
+void StartOnlineGame(int player, uint32_t seed, int32_t firstDelay, uint32_t firstTickInMs)
 {
     localPlayer = player;
     matchSeed = gameSeed = seed;
     onlineFigures = {};
     memset(stepHeld, 0, sizeof stepHeld);
     LockstepBegin(player, MatchTwoPlayer, firstDelay, SendToPeer, Milliseconds());
-    // No key has been read for the first ticks the delay covers.
-    for (int32_t k = 0; k < LockstepDelay(); k++) LockstepPutLocal({0, 0, 0});
     onlineGameRunning = true;
     SetIdleHook(ServeOnline);
     SetRoundSeedSource(OnlineRoundSeed);
@@ -157,7 +155,7 @@ void StartOnlineGame(int player, uint32_t seed, int32_t firstDelay)
     SetUpGame(Keyboard, Keyboard);
     StartRound(true);
     SwapGameSeed();
-    nextStepRaw = RawTicks() + 1;
+    nextStepRaw = RawTicks() + 1 + (int32_t)(firstTickInMs * 60 / 1000);
     stalled = noticeShown = false;
     playStartMs = Milliseconds();
 }
@@ -176,7 +174,10 @@ HandshakeState OnlineConnectStep(void)
 
 void StartConnectedGame(void)
 {
-    StartOnlineGame(hostingGame ? 0 : 1, handshakeWelcome.seed, handshakeWelcome.delay);
+    // The joiner starts as the welcome reaches it, half a round trip after the host sent
+    // it: the host's first tick waits as long, so neither waits for the other at the start.
+    uint32_t halfTrip = hostingGame ? handshakeRoundTripMs / 2 : 0;
+    StartOnlineGame(hostingGame ? 0 : 1, handshakeWelcome.seed, handshakeWelcome.delay, halfTrip);
 }
 
 uint8_t LocalKeyBits(void)
@@ -347,7 +348,9 @@ void OnlineGameStep(void)
         steps++;
         PutOurKeys(keys);
     }
-    if (steps > 0) StallOver();
+    // Their pause is told at once, whatever is left to step before it.
+    if (lockstepPeerPaused) NoteStall();
+    else if (steps > 0) StallOver();
     else if (due && !showMainMenu) NoteStall();
     ShowRoundTrip();
     LockstepFlush(Milliseconds());

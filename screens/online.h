@@ -32,9 +32,9 @@ HandshakeState OnlineConnectStep(void);
 void StartConnectedGame(void);
 void CancelOnlineGame(void);
 // The game itself once both sides agree: our board, the agreed seed and first input
-// delay. StartConnectedGame calls it; the tests start a game with it and play the other
-// side by hand.
-void StartOnlineGame(int localPlayer, uint32_t seed, int32_t firstDelay);
+// delay, and how long the first tick waits. StartConnectedGame calls it; the tests start
+// a game with it and play the other side by hand.
+void StartOnlineGame(int localPlayer, uint32_t seed, int32_t firstDelay, uint32_t firstTickInMs);
 
 // In place of UpdatePlayers while an online game runs, once per main-loop pass: sends
 // our keys for the tick the input delay puts them on, steps every tick that both

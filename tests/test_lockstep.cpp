@@ -269,7 +269,8 @@ class Lockstep : public testing::Test {
     {
         sent.clear();
         sentReliably.clear();
-        LockstepBegin(0, MatchTwoPlayer, 3, Capture, 1000);
+        // The runner's match: no records are held before they come (see the last test).
+        LockstepBegin(0, MatchRunner, 3, Capture, 1000);
     }
     // The last Input we sent.
     const Message *LastInput() const
@@ -424,7 +425,7 @@ TEST_F(Lockstep, TheHostPlansADelayChangeAndBothSwitchOnTheSameTick)
 
     // The joiner hears of it in the host's Inputs; an older one overtaking it changes nothing.
     sent.clear();
-    LockstepBegin(1, MatchTwoPlayer, 3, Capture, 1000);
+    LockstepBegin(1, MatchRunner, 3, Capture, 1000);
     Message planned = Inputs(1, 4);
     planned.delayFrom = plan.delayFrom, planned.delay = plan.delay;
     Message early = Inputs(1, 3);
@@ -470,6 +471,32 @@ TEST_F(Lockstep, TheHostPlansNoSecondChangeBeforeTheJoinerHeardOfTheFirst)
     LockstepFlush(4000);
     EXPECT_GT(LastInput()->delayFrom, 5u);
     EXPECT_GT(LastInput()->delay, 7);
+}
+
+// No key has been read for the first ticks of a two-player game: both sides hold those
+// records, empty, and neither waits for the other's first datagram.
+TEST_F(Lockstep, InATwoPlayerGameTheFirstTicksAreHeldEmptyOnBothSides)
+{
+    for (int player = 0; player < 2; player++) {
+        sent.clear();
+        LockstepBegin(player, MatchTwoPlayer, 5, Capture, 0);
+        EXPECT_TRUE(LockstepReady(5));
+        EXPECT_FALSE(LockstepReady(6));
+        EXPECT_EQ(LockstepLocalUpTo(), 5);
+        EXPECT_EQ(LockstepRecord(1 - player, 5).keys, 0);
+        LockstepFlush(1000);
+        EXPECT_TRUE(sent.empty()) << "nothing to send or acknowledge yet";
+        LockstepPutLocal({KeyBitDrop, 0, 0});
+        LockstepFlush(1000);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].tick, 6u);
+        EXPECT_EQ(sent[0].count, 1);
+        EXPECT_EQ(sent[0].ack, 5u);
+        Receive(Inputs(1, 8, KeyBitLeft, 6)); // from tick 1, as their ring goes
+        EXPECT_TRUE(LockstepHeld(1 - player, 8));
+        EXPECT_EQ(LockstepRecord(1 - player, 5).keys, 0) << "what is held is not replaced";
+        EXPECT_EQ(LockstepRecord(1 - player, 6).keys, KeyBitLeft);
+    }
 }
 
 TEST_F(Lockstep, EqualHashesPassAndADifferentOneEndsTheGameOnBothSides)
@@ -533,7 +560,7 @@ TEST_F(Lockstep, SilenceEndsTheGameAndAPauseHoldsOnlyTheInputTimer)
     EXPECT_EQ(LockstepEnded(), EndSilent);
 
     sent.clear();
-    LockstepBegin(1, MatchTwoPlayer, 3, Capture, 0);
+    LockstepBegin(1, MatchRunner, 3, Capture, 0);
     Message pause = Make(MsgPause);
     Receive(pause, 5000);
     EXPECT_TRUE(lockstepPeerPaused);

@@ -32,7 +32,7 @@ class OnlineGameTest : public MatchTest {
     void SetUp() override
     {
         MatchTest::SetUp();
-        StartOnlineGame(0, 4242, 3);
+        StartOnlineGame(0, 4242, 3, 0);
     }
     void TearDown() override
     {
@@ -88,18 +88,20 @@ TEST_F(OnlineGameTest, ItIsTheTwoPlayerGameOnATickClockOfItsOwn)
 TEST_F(OnlineGameTest, WithoutTheirKeysTheGameStandsStillAndSaysSoAfterHalfASecond)
 {
     uint32_t before = NoticeBand();
+    Passes(3);
+    EXPECT_EQ(GameTicks(), 3) << "the first ticks are empty on both sides: no need to wait";
     Passes(25);
-    EXPECT_EQ(GameTicks(), 0);
+    EXPECT_EQ(GameTicks(), 3);
     EXPECT_EQ(NoticeBand(), before) << "a short wait is not shown";
     Passes(10);
-    EXPECT_EQ(GameTicks(), 0);
+    EXPECT_EQ(GameTicks(), 3);
     EXPECT_NE(NoticeBand(), before) << "after half a second the notice is up";
-    TheirKeys(5, 0);
+    TheirKeys(8, 0);
     Passes(1);
-    EXPECT_GE(GameTicks(), 1);
-    EXPECT_LE(GameTicks(), 2) << "after a stall the game goes on, it does not race";
+    EXPECT_GE(GameTicks(), 4);
+    EXPECT_LE(GameTicks(), 5) << "after a stall the game goes on, it does not race";
     Passes(10);
-    EXPECT_EQ(GameTicks(), 5) << "and stops again at the last tick they sent";
+    EXPECT_EQ(GameTicks(), 8) << "and stops again at the last tick they sent";
     EXPECT_EQ(NoticeBand(), before) << "the notice went with the stall";
     EXPECT_GE(onlineFigures.longestStallMs, 34 * 1000 / 60u);
     EXPECT_EQ(onlineFigures.longStalls, 1u);
@@ -115,7 +117,7 @@ TEST_F(OnlineGameTest, AStallsTicksAreMadeUpUpToHalfASecond)
     for (const Case &c : cases) {
         QuitOnlineGame();
         theirUpTo = 0;
-        StartOnlineGame(0, 4242, 3);
+        StartOnlineGame(0, 4242, 3, 0);
         TheirKeys(3, 0);
         Passes(3);
         ASSERT_EQ(GameTicks(), 3);
@@ -213,19 +215,19 @@ TEST_F(OnlineGameTest, KeysSentFurtherAheadThanAnyDelayAreDropped)
 
 TEST_F(OnlineGameTest, TheirKeysMoveTheirBoardAndOursMoveOursAfterTheDelay)
 {
-    TheirKeys(2, 0);
-    TheirKeys(1, KeyBitLeft); // tick 3: their left goes down
+    TheirKeys(3, KeyBitLeft); // ticks 1 to 3 are empty on both sides: these are ignored
+    TheirKeys(1, KeyBitLeft); // tick 4: their left goes down
     TheirKeys(20, 0);
     keys[SDL_SCANCODE_RIGHT] = 1; // the right board's key set steers our left board online
     Passes(1);
     keys[SDL_SCANCODE_RIGHT] = 0;
     Passes(2);
     EXPECT_EQ(GameTicks(), 3);
-    EXPECT_EQ(players[1].pairColumn, 2) << "their left press on tick 3";
+    EXPECT_EQ(players[1].pairColumn, 3) << "their first records are empty";
     EXPECT_EQ(players[0].pairColumn, 3) << "our press acts only on tick 1 + 3";
     Passes(1);
     EXPECT_EQ(players[0].pairColumn, 4);
-    EXPECT_EQ(players[1].pairColumn, 2);
+    EXPECT_EQ(players[1].pairColumn, 2) << "their left press on tick 4";
 }
 
 TEST_F(OnlineGameTest, TheirGoodbyeEndsTheGameWithTheMessageAndTheMenu)
@@ -304,7 +306,7 @@ TEST_F(OnlineGameTest, WhatCameBeforeOnThisMachineDoesNotReachTheGame)
         SetSteppedGameClock(leftoverDraws * 10);
         for (int p = 0; p < 2; p++) RestartPreview(p);
         EndSteppedGameClock();
-        StartOnlineGame(0, 777, 3);
+        StartOnlineGame(0, 777, 3, 0);
         std::vector<uint32_t> hashes;
         TheirKeys(3, 0);
         for (int k = 1; k <= 600; k++) {

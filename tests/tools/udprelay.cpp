@@ -1,12 +1,15 @@
 // udprelay.cpp -- a loopback UDP relay for the online tests: delays, reorders and drops a share of the datagrams, or cuts the line.
 //
-//     udprelay TARGET_PORT [--delay SHARE MAX_MS] [--drop SHARE] [--cut-after MS] [--seed N]
+//     udprelay TARGET_PORT [--latency MS SPREAD] [--delay SHARE MAX_MS] [--drop SHARE]
+//              [--cut-after MS] [--seed N] [--life SECONDS]
 //
 // Listens on 127.0.0.1 at a free port, printed as "relay on port N"; the first sender
 // becomes the client, whose datagrams go to 127.0.0.1:TARGET_PORT and whose answers
-// come back. A delayed datagram waits 1..MAX_MS ms, so later ones overtake it. From
-// MS ms after the first datagram on (--cut-after) nothing passes any more. Only
-// loopback addresses are used; the relay ends by itself after ten minutes.
+// come back. Every datagram takes MS ms give or take up to SPREAD (evenly spread), each
+// way (--latency), as on a long line whose queues vary; a share of them waits a further
+// 1..MAX_MS ms (--delay); either way later ones overtake them. From MS ms after the first
+// datagram on (--cut-after) nothing passes any more. Only loopback addresses are used;
+// the relay ends by itself after SECONDS (ten minutes unless --life says otherwise).
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -30,6 +33,8 @@ struct Held {
 struct Settings {
     double delayShare = 0, dropShare = 0;
     int maxDelayMs = 0;
+    int latencyMs = 0, spreadMs = 0;
+    long long lifeMs = 600000;
     long long cutAfterMs = -1;
     unsigned seed = 1;
 };
@@ -60,7 +65,13 @@ static int LoopbackSocket(unsigned short port, sockaddr_in *bound)
 static bool ParseSettings(int argc, char **argv, Settings *s)
 {
     for (int k = 2; k < argc; k++) {
-        if (!strcmp(argv[k], "--delay") && k + 2 < argc) {
+        if (!strcmp(argv[k], "--latency") && k + 2 < argc) {
+            s->latencyMs = atoi(argv[++k]);
+            s->spreadMs = atoi(argv[++k]);
+            if (s->spreadMs < 0 || s->spreadMs > s->latencyMs) return false;
+        } else if (!strcmp(argv[k], "--life") && k + 1 < argc) {
+            s->lifeMs = atoll(argv[++k]) * 1000;
+        } else if (!strcmp(argv[k], "--delay") && k + 2 < argc) {
             s->delayShare = atof(argv[++k]);
             s->maxDelayMs = atoi(argv[++k]);
         } else if (!strcmp(argv[k], "--drop") && k + 1 < argc) {
@@ -80,7 +91,8 @@ int main(int argc, char **argv)
 {
     Settings set;
     if (argc < 2 || !ParseSettings(argc, argv, &set)) {
-        fprintf(stderr, "usage: udprelay TARGET_PORT [--delay SHARE MAX_MS] [--drop SHARE] [--cut-after MS] [--seed N]\n");
+        fprintf(stderr, "usage: udprelay TARGET_PORT [--latency MS SPREAD] [--delay SHARE MAX_MS] [--drop SHARE] "
+                        "[--cut-after MS] [--seed N] [--life SECONDS]\n");
         return 2;
     }
     sockaddr_in front, back, client = {}, target = {};
@@ -99,7 +111,7 @@ int main(int argc, char **argv)
     bool haveClient = false;
     long long start = NowMs(), first = -1;
     unsigned long passed = 0, delayed = 0, dropped = 0;
-    while (!stopRequested && NowMs() - start < 600000) {
+    while (!stopRequested && NowMs() - start < set.lifeMs) {
         long long now = NowMs();
         bool cut = set.cutAfterMs >= 0 && first >= 0 && now - first >= set.cutAfterMs;
         // Held datagrams whose time has come go on, unless the line is cut by now.
@@ -125,9 +137,10 @@ int main(int argc, char **argv)
             if (side == 0 && !haveClient) client = from, haveClient = true;
             if (first < 0) first = now;
             if (cut || share(random) < set.dropShare) { dropped++; continue; }
-            long long wait = 0;
+            long long wait = set.latencyMs;
+            if (set.spreadMs > 0) wait += (long long)(random() % (unsigned)(2 * set.spreadMs + 1)) - set.spreadMs;
             if (set.maxDelayMs > 0 && share(random) < set.delayShare) {
-                wait = 1 + (long long)(random() % (unsigned)set.maxDelayMs);
+                wait += 1 + (long long)(random() % (unsigned)set.maxDelayMs);
                 delayed++;
             }
             held.push_back({now + wait, side == 0, std::vector<unsigned char>(buffer, buffer + n)});
