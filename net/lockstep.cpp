@@ -119,6 +119,8 @@ void LockstepFlush(uint32_t nowMs)
     lastInputSentMs = nowMs;
 }
 
+bool LockstepAllAcknowledged(void) { return ackedUpTo >= heldUpTo[localPlayer]; }
+
 bool LockstepHeld(int player, int32_t tick) { return tick <= heldUpTo[player & 1]; }
 bool LockstepReady(int32_t tick) { return tick <= heldUpTo[0] && tick <= heldUpTo[1]; }
 InputRecord LockstepRecord(int player, int32_t tick) { return records[player & 1][tick % InputRing]; }

@@ -56,6 +56,10 @@ int32_t LockstepLocalUpTo(void);
 // and what we hold of theirs, when there is something new or the last went ResendMs ago.
 void LockstepFlush(uint32_t nowMs);
 
+// Whether the other side has acknowledged every record of ours: the runner waits for it
+// before saying goodbye, as a goodbye on the reliable channel may overtake the last inputs.
+bool LockstepAllAcknowledged(void);
+
 // Whether the player's record for the tick is held.
 bool LockstepHeld(int player, int32_t tick);
 // Whether the record of both players for the tick is held.

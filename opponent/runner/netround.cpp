@@ -21,6 +21,8 @@
 
 OnlineStats onlineStats;
 
+enum { GoodbyeWaitMs = 3000 }; // the longest the last records may take to be acknowledged
+
 static int localPlayer; // our board
 
 static uint32_t WallMs(void)
@@ -195,6 +197,11 @@ bool OnlineRunnerFrame(void)
 
 void EndOnlineRunner(void)
 {
+    // Our last records reach the other side before the goodbye does.
+    uint32_t start = WallMs();
+    while (!LockstepAllAcknowledged() && (LockstepEnded() == LockstepRunning || LockstepEnded() == EndDone) &&
+           WallMs() - start < GoodbyeWaitMs)
+        ServeNetwork(1);
     if (LockstepEnded() == LockstepRunning) LockstepLeave(ReasonDone);
     NetFlush();
     NetClose(1000);

@@ -2,12 +2,16 @@
 # runner_online.sh -- two match runners on 127.0.0.1, one hosting and one joining: their round
 # lines equal each other and a local run's, directly and through a relay that delays, reorders
 # and drops datagrams; a relay cut mid-match ends both with the lost-connection message; a
-# different protocol version is refused on both sides, and the host goes on waiting.
-#   runner_online.sh FIZZRUNNER UDPRELAY [direct|relay|cut|version]...
+# different protocol version is refused on both sides, and the host goes on waiting. Then the
+# game's own online code (onlineplay), directly and through a relay as slow and lossy as a
+# long line (120 +- 40 ms each way, 3 % lost): both sides step every tick and their hashes
+# agree.
+#   runner_online.sh FIZZRUNNER UDPRELAY ONLINEPLAY [direct|relay|cut|version|game_direct|game_relay]...
 set -u
 RUNNER=$1
 RELAY=$2
-shift 2
+ONLINEPLAY=$3
+shift 3
 WORK=$(mktemp -d)
 PIDS=""
 cleanup() {
@@ -142,15 +146,58 @@ version() {
     echo "version: refused on both sides, the host still waiting"
 }
 
+# play NAME VIA TICKS [RELAY ARGS...]: the game's online code on both sides for TICKS ticks
+# with keys pressed at random; both end whole, having stepped every tick, compared every
+# hash (but perhaps the last) and never fallen out of step.
+play() {
+    name=$1 via=$2 ticks=$3
+    shift 3
+    "$ONLINEPLAY" --host 0 "$ticks" 5 >"$WORK/$name.host" 2>"$WORK/$name.host.err" &
+    HOST_PID=$!
+    PIDS="$PIDS $HOST_PID"
+    PORT=$(wait_for_line "$WORK/$name.host" '^hosting on port' 60 | awk '{print $4}')
+    [ -n "$PORT" ] || fail "$name: the host never listened"
+    target=$PORT
+    if [ "$via" = relay ]; then
+        relay "$name" "$@"
+        target=$RELAY_PORT
+    fi
+    "$ONLINEPLAY" --join "127.0.0.1:$target" "$ticks" 5 >"$WORK/$name.join" 2>"$WORK/$name.join.err" &
+    JOIN_PID=$!
+    PIDS="$PIDS $JOIN_PID"
+    finish "$JOIN_PID" 200
+    [ "$STATUS" = 0 ] || fail "$name: the joiner did not play to the end (status $STATUS)"
+    finish "$HOST_PID" 30
+    [ "$STATUS" = 0 ] || fail "$name: the host did not play to the end (status $STATUS)"
+    for side in host join; do
+        line=$(grep '^Online game over' "$WORK/$name.$side.err") || fail "$name: the $side gave no figures"
+        echo "$name $side: $line"
+        case $line in *"out of step"*) fail "$name: the $side fell out of step" ;; esac
+        case $line in *", $ticks ticks in "*) ;; *) fail "$name: the $side did not step $ticks ticks" ;; esac
+        hashes=$(echo "$line" | sed -n 's/.* \([0-9]*\) hashes compared.*/\1/p')
+        [ "${hashes:-0}" -ge $((ticks / HASH_INTERVAL - 1)) ] || fail "$name: the $side compared $hashes hashes"
+    done
+    grep '^handshake' "$WORK/$name.host.err"
+    if [ "$via" = relay ]; then
+        kill -TERM "$RELAY_PID"
+        wait "$RELAY_PID" 2>/dev/null
+        cat "$WORK/$name.relay.err"
+    fi
+    echo "$name: $ticks ticks in step"
+}
+HASH_INTERVAL=60
+
 for what in "$@"; do
     case $what in
     direct)
         match direct-a direct 12 1 2 5
         match direct-b direct 4 7 2 21
         ;;
-    relay) match relay relay 12 1 1 8 --delay 0.2 8 --drop 0.02 --seed 4 ;;
+    relay) match relay relay 12 1 1 10 --latency 3 2 --delay 0.1 20 --drop 0.03 --seed 4 ;;
     cut) cut ;;
     version) version ;;
+    game_direct) play game-direct direct 300 ;;
+    game_relay) play game-relay relay 600 --latency 120 40 --drop 0.03 --seed 6 ;;
     *) fail "unknown part $what" ;;
     esac
 done
