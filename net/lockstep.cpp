@@ -205,12 +205,22 @@ static bool TakeHash(const Message &m)
     return true;
 }
 
-// The host changes the delay only once the last change is in force here and the
-// joiner holds our record of the tick before it, so it heard of that plan first.
+// The latest round trips but the longest, once there are enough: one late pong (the
+// other machine busy for a moment) does not raise the delay for the seconds it takes to
+// fall again. The host changes the delay only once the last change is in force here and
+// the joiner holds our record of the tick before it, so it heard of that plan first.
 static void PlanDelay(void)
 {
     uint32_t count = roundTripCount < (uint32_t)RoundTripWindow ? roundTripCount : (uint32_t)RoundTripWindow;
-    int32_t needed = DelayForRoundTrips(roundTrips, (int)count, &lockstepRoundTripMs, &lockstepSpreadMs);
+    uint32_t kept[RoundTripWindow];
+    memcpy(kept, roundTrips, sizeof kept);
+    if (count >= RoundTripWindow / 2) {
+        uint32_t longest = 0;
+        for (uint32_t k = 1; k < count; k++)
+            if (kept[k] > kept[longest]) longest = k;
+        kept[longest] = kept[--count];
+    }
+    int32_t needed = DelayForRoundTrips(kept, (int)count, &lockstepRoundTripMs, &lockstepSpreadMs);
     if (localPlayer != 0 || nextTick < planFrom || ackedUpTo < planFrom - 1) return;
     int32_t next = AdaptInputDelay(planned, needed, &lowCount);
     if (next == planned) return;

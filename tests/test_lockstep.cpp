@@ -499,6 +499,24 @@ TEST_F(Lockstep, InATwoPlayerGameTheFirstTicksAreHeldEmptyOnBothSides)
     }
 }
 
+TEST_F(Lockstep, OneLatePongDoesNotRaiseTheDelayTwoDo)
+{
+    LockstepPutLocal({0, 0, 0});
+    Message pong = Make(MsgPong);
+    for (uint32_t k = 0; k < RoundTripWindow; k++) {
+        pong.stamp = 2000 + 100 * k;
+        Receive(pong, pong.stamp + (k == 10 ? 150 : 2));
+    }
+    LockstepFlush(5000);
+    ASSERT_NE(LastInput(), nullptr);
+    EXPECT_EQ(LastInput()->delay, 3) << "the late one is left out";
+    EXPECT_EQ(lockstepRoundTripMs, 2u);
+    pong.stamp = 7000;
+    Receive(pong, 7150);
+    LockstepFlush(7200);
+    EXPECT_GT(LastInput()->delay, 3);
+}
+
 TEST_F(Lockstep, EqualHashesPassAndADifferentOneEndsTheGameOnBothSides)
 {
     for (int32_t t = 1; t <= 120; t++) LockstepTickDone(t, t == 60 ? 0x1234 : 0x5678);
