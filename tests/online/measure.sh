@@ -110,7 +110,9 @@ runner() {
         same=equal
         grep '^round' "$WORK/$name.$side" | cmp -s - "$WORK/$name.want" || same=DIFFERENT
         sed -n 's/^  online: /  /p' "$WORK/$name.$side"
-        sed -n 's/.*speed: \([0-9]*\) game ticks per second.*/  speed: \1 ticks a second/p' "$WORK/$name.$side"
+        seconds=$(sed -n 's/.*speed: .*(\([0-9.]*\) s for.*/\1/p' "$WORK/$name.$side")
+        stalls=$(sed -n 's/.* \([0-9]*\) stalls over 100 ms.*/\1/p' "$WORK/$name.$side")
+        awk -v n="${stalls:-0}" -v s="${seconds:-0}" 'BEGIN { if (s > 0) printf "  %.1f s of wall time, %.2f stalls over 100 ms a minute of it\n", s, n * 60 / s }'
         echo "  $side: round lines $same to the local run's"
         cat "$WORK/$name.$side.err"
     done
