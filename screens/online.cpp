@@ -38,7 +38,8 @@ enum {
     CatchUpTicks = 30,       // the most a stall leaves owed to the wall clock
     EndNoticeTicks = 300,    // the end message stays five seconds, or until a key
     CloseWaitMs = 300,       // how long the goodbye may take when leaving
-    LongStallMs = 100,       // stalls longer than this are counted
+    LongStallMs = 100,       // stalls longer than this are counted, and those over a frame
+    FrameMs = 17,
     RoundTripFont = 258,
 };
 
@@ -224,9 +225,10 @@ static void FinishOnlineGame(void)
     f.playedMs = Milliseconds() - playStartMs;
     // One line for whoever runs the game from a terminal: how the connection fared.
     fprintf(stderr,
-            "Online game over: input delay %d to %d ticks, longest stall %u ms, %u stalls over %d ms, "
+            "Online game over: input delay %d to %d ticks, longest stall %u ms, %u stalls over a frame, %u over %d ms, "
             "round trip %u ms, %u hashes compared%s, %d ticks in %u ms\n",
-            (int)f.delayLeast, (int)f.delayMost, f.longestStallMs, f.longStalls, (int)LongStallMs, f.roundTripMs,
+            (int)f.delayLeast, (int)f.delayMost, f.longestStallMs, f.frameStalls, f.longStalls, (int)LongStallMs,
+            f.roundTripMs,
             f.hashesCompared, f.outOfStep ? ", out of step" : "", (int)LockstepNextTick() - 1, f.playedMs);
     NetClose(CloseWaitMs);
     PortMapRelease();
@@ -303,6 +305,7 @@ static void StallOver(void)
         uint32_t length = Milliseconds() - stallStartMs;
         if (length > onlineFigures.longestStallMs) onlineFigures.longestStallMs = length;
         if (length > LongStallMs) onlineFigures.longStalls++;
+        if (length > FrameMs) onlineFigures.frameStalls++;
     }
     stalled = false;
     if (noticeShown) needsFullRedraw = true; // the notice goes

@@ -12,7 +12,7 @@ extern bool onlineGameRunning;
 // and the wall time from the first tick to the end.
 struct OnlineFigures {
     int32_t delayLeast, delayMost;
-    uint32_t longestStallMs, longStalls; // longStalls: over 100 ms
+    uint32_t longestStallMs, frameStalls, longStalls; // stalls over a frame, over 100 ms
     uint32_t roundTripMs, hashesCompared;
     bool outOfStep;
     uint32_t playedMs;

@@ -70,7 +70,7 @@ stop_relay() {
 
 # The figures of one side's "Online game over" line.
 game_side() {
-    sed -n 's/^Online game over: input delay \([0-9]*\) to \([0-9]*\) ticks, longest stall \([0-9]*\) ms, \([0-9]*\) stalls over 100 ms, round trip \([0-9]*\) ms, \([0-9]*\) hashes compared\(.*\), \([0-9]*\) ticks in.*/\1 \2 \3 \4 \5 \6 \8 \7/p' "$1"
+    sed -n 's/^Online game over: input delay \([0-9]*\) to \([0-9]*\) ticks, longest stall \([0-9]*\) ms, \([0-9]*\) stalls over a frame, \([0-9]*\) over 100 ms, round trip \([0-9]*\) ms, \([0-9]*\) hashes compared\(.*\), \([0-9]*\) ticks in.*/\1 \2 \3 \5 \6 \7 \9 \4 \8/p' "$1"
 }
 
 game() {
@@ -86,11 +86,11 @@ game() {
     sed -n 's/^handshake: /  handshake: /p' "$WORK/$name.host.err"
     for side in host join; do
         set -- $(game_side "$WORK/$name.$side.err")
-        [ $# -ge 7 ] || { echo "  $side: no figures"; tail -n 3 "$WORK/$name.$side.err"; continue; }
+        [ $# -ge 8 ] || { echo "  $side: no figures"; tail -n 3 "$WORK/$name.$side.err"; continue; }
         pace=$(sed -n 's/^onlineplay: .*time \([0-9.]*\) %.*/\1/p' "$WORK/$name.$side")
         per_minute=$(awk -v n="$4" -v t="$7" 'BEGIN { printf "%.2f", n / (t / 3600) }')
-        echo "  $side: input delay $1 to $2 ticks, longest stall $3 ms, stalls over 100 ms $4 ($per_minute a minute)," \
-            "round trip $5 ms, hashes compared $6, ticks $7, pace $pace %${8:+, OUT OF STEP}"
+        echo "  $side: input delay $1 to $2 ticks, longest stall $3 ms, stalls over a frame $8," \
+            "over 100 ms $4 ($per_minute a minute), round trip $5 ms, hashes compared $6, ticks $7, pace $pace %${9:+, OUT OF STEP}"
     done
 }
 
