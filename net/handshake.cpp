@@ -127,7 +127,8 @@ static void HostReceived(int peer, const uint8_t *data, size_t size, uint32_t no
         if (theirs != handshakeVersion)
             DescribeMismatch(theirs);
         else
-            snprintf(errorText, sizeof errorText, "A hello of %u bytes, not %d, was refused.", (unsigned)size, 7);
+            snprintf(errorText, sizeof errorText, "A hello of %u bytes, not %d, was refused.", (unsigned)size,
+                     (int)HelloSize);
         TurnAway(peer);
         return;
     }
@@ -142,7 +143,7 @@ static HandshakeState Measure(uint32_t now)
         for (int k = 0; k < MaxPeers && measured < 0; k++)
             if (stage[k] == PeerHelloed) measured = k;
         if (measured < 0) return HandshakeWaiting;
-        measureStartMs = now - MeasureSpacingMs;
+        measureStartMs = now;
         pingsSent = sampleCount = 0;
     }
     bool over = sampleCount >= MeasurePings || now - measureStartMs >= MeasureLimitMs;

@@ -23,7 +23,7 @@ struct Reader {
 static size_t FixedSize(uint8_t type)
 {
     switch (type) {
-    case MsgHello: return 7;
+    case MsgHello: return HelloSize;
     case MsgWelcome: return 17;
     case MsgRefuse: return 8;
     case MsgHash: return 9;
@@ -136,7 +136,7 @@ bool DecodeMessage(const uint8_t *data, size_t size, Message *out)
 
 int HelloVersion(const uint8_t *data, size_t size)
 {
-    if (!data || size < 7 || data[0] != MsgHello) return -1;
+    if (!data || size < HelloSize || data[0] != MsgHello) return -1;
     Reader r = {data + 1};
     if (r.U32() != ProtocolMagic) return -1;
     return (int)r.U16();

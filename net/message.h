@@ -69,8 +69,9 @@ struct Message {
     InputRecord records[MaxRecordsPerMessage];
 };
 
-// An Input's size before its records; the largest message is an Input with every record.
-enum { InputHeaderSize = 15, MaxMessageSize = InputHeaderSize + 3 * MaxRecordsPerMessage };
+// A Hello's size, and an Input's before its records; the largest message is an Input
+// with every record.
+enum { HelloSize = 7, InputHeaderSize = 15, MaxMessageSize = InputHeaderSize + 3 * MaxRecordsPerMessage };
 
 // Writes the message into out (at least MaxMessageSize bytes); returns its size, or 0
 // when its fields could not be decoded again (a bug in the caller).
