@@ -2,10 +2,11 @@
 # measure.sh -- the online measurements, run by hand (not a test: it takes most of an hour).
 # Through the loopback relay, for each condition: (a) direct, (b) 40 +- 15 ms each way and
 # 1 % of the datagrams lost, (c) 120 +- 40 ms each way and 3 % lost:
-#  - the game's own online code (onlineplay, keys pressed at random), TICKS ticks: the input
-#    delay chosen at the handshake and its range, the longest stall, the stalls over 100 ms
-#    per minute, the hashes compared, whether the games fell out of step, and the game's
-#    time against the wall clock's;
+#  - the game's own online code (onlineplay, keys pressed at random), TICKS ticks (10 020, a
+#    whole number of hash checks, unless given): the input delay chosen at the handshake
+#    and its range, the longest stall, the stalls over a frame and over 100 ms (a minute),
+#    the hashes compared, whether the games fell out of step, and the game's time against
+#    the wall clock's;
 #  - the match runner (one round of levels 12 and 12, seed 3: 12 334 ticks, each a round
 #    trip): the longest wait and stall beyond the round trip, stalls over 100 ms per minute,
 #    the hashes compared, and whether both sides' round lines equal a local run's.
@@ -13,7 +14,7 @@
 set -u
 BUILD=$(cd "$1" && pwd)
 shift
-TICKS=10000
+TICKS=10020
 case ${1:-} in [0-9]*) TICKS=$1; shift ;; esac
 KINDS="" CONDITIONS=""
 for w in "$@"; do

@@ -6,8 +6,9 @@
 // Run from the build folder (FizzbaneResources). SDL's dummy video and audio drivers:
 // the main loop, the handshake, the lockstep and the screen's drawing are the game's,
 // paced by the wall clock as in the game. Each side presses its own keys at random (from
-// SEED) and leaves after TICKS ticks; the game's own line "Online game over: ..." on
-// standard error has the figures, and "handshake: ..." the host's measurement.
+// SEED) and stops after TICKS ticks (rounded up to a whole number of hash checks); the
+// game's own line "Online game over: ..." on standard error has the figures, and
+// "handshake: ..." the host's measurement.
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@
 #include "video/keyboard.h"
 #include "video/present.h"
 
-enum { ConnectLimitMs = 30000 };
+enum { ConnectLimitMs = 30000, LeavingLimitMs = 10000 };
 
 static uint8_t keyState[SDL_NUM_SCANCODES]; // what the random player holds
 static int holdFrames;                      // frames left of the current press
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
         return 2;
     }
     bool hosting = argv[1][2] == 'h';
-    int32_t ticks = atoi(argv[3]);
+    int32_t ticks = (atoi(argv[3]) + HashInterval - 1) / HashInterval * HashInterval;
     randomState = (uint32_t)strtoul(argv[4], nullptr, 10) * 2654435761u + (hosting ? 1 : 2);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -110,10 +111,14 @@ int main(int argc, char **argv)
     printf("onlineplay: %d ticks in %u ms, the game's time %.1f %% of the wall clock's\n", (int)stepped, took,
            took ? stepped * 1000.0 / 60.0 / took * 100.0 : 0.0);
     fflush(stdout);
-    // The joiner reaches the last tick on the host's records and leaves; the host waits
-    // for its goodbye (serving the connection), so neither is ended by the other.
-    while (hosting && whole && LockstepEnded() == LockstepRunning && Milliseconds() - start - took < 3000)
+    // Neither may be ended by the other's goodbye in mid-step (the game's end message
+    // would wait for a key): the host leaves once the joiner's hash of the last tick has
+    // come, the joiner waits for the host's goodbye. Waiting serves the connection.
+    uint32_t stopped = Milliseconds();
+    while (whole && LockstepEnded() == LockstepRunning && Milliseconds() - stopped < LeavingLimitMs) {
+        if (hosting && lockstepHashesCompared >= (uint32_t)(ticks / HashInterval)) break;
         IdleAndPump();
+    }
     QuitOnlineGame();
     SDL_Quit();
     return whole ? 0 : 3;
