@@ -282,7 +282,7 @@ TEST_F(OnlineGameTest, EveryEndOfTheGameRemovesTheRoutersMapping)
         for (int k = 0; k < 2000 && PortMapStep(Milliseconds()) == PortMapAsking; k++)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(PortMapStep(Milliseconds()), PortMapOpen) << c.name;
-        StartOnlineGame(0, 4242);
+        StartOnlineGame(0, 4242, 3, 0);
         TheirKeys(10, 0);
         Passes(5);
         EXPECT_EQ(router.Mappings().size(), 1u) << c.name << ": held while the game lasts";
