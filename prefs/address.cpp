@@ -9,7 +9,8 @@
 
 // Its own file, so the preferences file keeps its layout and size.
 static const char addressFileName[] = "FizzbaneAddress.txt";
-enum { PathSize = 1024 };
+// The longest file the game reads: the longest address and a Windows line end.
+enum { LongestFile = AddressSize - 1 + 2 };
 
 static const char *addressToSave; // for the writer SaveFileBesidePreferences calls
 
@@ -45,10 +46,8 @@ static bool WriteAddressToSave(FILE *file) { return WriteLastAddress(file, addre
 
 void LoadLastAddress(char *out, size_t size)
 {
-    char path[PathSize];
     out[0] = 0;
-    if (!PreferencesPath(addressFileName, path, sizeof path)) return;
-    FILE *file = fopen(path, "rb");
+    FILE *file = OpenKeptFile(addressFileName, LongestFile);
     if (!file) return;
     ReadLastAddress(file, out, size);
     fclose(file);

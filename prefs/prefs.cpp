@@ -46,7 +46,13 @@ static const PrefsRecord prefsRecords[] = {
 };
 static_assert(sizeof keyBindings == 32 && sizeof highScores == 440 && sizeof bestCombo == 132,
               "the stored records keep their sizes");
-enum { LongestRecord = 440, PathSize = 1024 };
+enum {
+    LongestRecord = 440,
+    PathSize = 1024,
+    // The eight records, each under the longest key a record can have (a longer stored
+    // key with a known beginning still counts): no file the game reads is longer.
+    LongestFile = 8 * (1 + 255 + 4) + 609,
+};
 
 static const char prefsFileName[] = "FizzbanePrefs.bin";
 
@@ -128,11 +134,22 @@ bool WritePreferences(FILE *file)
     return ferror(file) == 0;
 }
 
-void LoadPreferences(void)
+FILE *OpenKeptFile(const char *name, uintmax_t longest)
 {
     char path[PathSize];
-    if (!PreferencesPath(prefsFileName, path, sizeof path)) return;
-    FILE *file = fopen(path, "rb");
+    if (!PreferencesPath(name, path, sizeof path)) return nullptr;
+    std::error_code error;
+    // A device or a pipe in its place could hold the start for ever (a pipe without a
+    // writer already in opening): only a regular file of a length the game writes is read.
+    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
+    uintmax_t length = std::filesystem::file_size(path, error);
+    if (error || length > longest) return nullptr;
+    return fopen(path, "rb");
+}
+
+void LoadPreferences(void)
+{
+    FILE *file = OpenKeptFile(prefsFileName, LongestFile);
     if (!file) return;
     ReadPreferences(file);
     fclose(file);

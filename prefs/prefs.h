@@ -1,6 +1,7 @@
 // prefs.h -- the settings and records kept between runs: the preferences file and its folder.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // The switches, with their first-run values until LoadPreferences reads the file. The
@@ -22,7 +23,9 @@ bool PreferencesPath(const char *name, char *out, size_t size);
 
 // Start-up, after SDL_Init and before the window opens (the video switches shape it):
 // every record of the file with a known key and the right length replaces its value.
-// Without a folder or a file nothing changes.
+// Without a folder or a file nothing changes; nor when the file is damaged past reading
+// (not a regular file, or longer than any the game reads), which stays as it is until
+// the next save.
 void LoadPreferences(void);
 // Shutdown, once the main loop has ended (never after FatalError): all eight records,
 // written to a temporary file beside the old one and renamed over it only once the
@@ -34,6 +37,12 @@ void SavePreferences(void);
 // disk. False, with the previous file as it was, when anything fails. SavePreferences
 // and the remembered address use it.
 bool SaveFileBesidePreferences(const char *name, bool (*write)(FILE *file));
+
+// The readers of the files kept beside the preferences (LoadPreferences, the remembered
+// address): opens `name` when it is a regular file of at most `longest` bytes. Null
+// when it is missing, anything but a regular file (a device, a pipe) or longer: the
+// caller keeps its values.
+FILE *OpenKeptFile(const char *name, uintmax_t longest);
 
 // The file's records from an open stream and to one: LoadPreferences and
 // SavePreferences use them, so do the tests and the fuzz target. Writing answers

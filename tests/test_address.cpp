@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "prefs/address.h"
 #include "prefs/prefs.h"
@@ -56,6 +58,41 @@ TEST(RememberedAddress, LoadingKeepsOnlyAFileAsTheGameWritesIt)
         memset(out, 'x', sizeof out);
         LoadLastAddress(out, sizeof out);
         EXPECT_EQ(std::string(out), c.loaded) << c.name;
+    }
+}
+
+// A pipe without a writer would hold the join entry for ever in opening, so each load
+// runs in a child that an alarm ends: what is not a regular file holds no address.
+TEST(RememberedAddress, OnlyARegularFileIsRead)
+{
+    struct Case {
+        const char *what;
+        void (*make)(const std::string &file);
+        const char *loaded;
+    } cases[] = {
+        {"a named pipe without a writer",
+         [](const std::string &f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, ""},
+        {"a link to /dev/zero", [](const std::string &f) { fs::create_symlink("/dev/zero", f); }, ""},
+        {"a link to a file of an address",
+         [](const std::string &f) {
+             std::ofstream(f + ".real") << "example.org\n";
+             fs::create_symlink(f + ".real", f);
+         },
+         "example.org"},
+    };
+    for (const Case &c : cases) {
+        TempDataHome home;
+        fs::create_directories(home.folder());
+        c.make(home.folder() + "FizzbaneAddress.txt");
+        EXPECT_EXIT(
+            {
+                alarm(20);
+                char out[AddressSize] = "unset";
+                LoadLastAddress(out, sizeof out);
+                exit(strcmp(out, c.loaded) == 0 ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.what;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "prefs/prefs.h"
@@ -265,6 +267,52 @@ TEST_F(PrefsFile, ARecordCutShortByTheEndOfTheFileIsIgnored)
     Write(Join({Record("Skipped", {}, 0xFFFFFFF0u), Record("SoundOn", {0})}));
     LoadPreferences();
     EXPECT_TRUE(soundOn);
+}
+
+// A pipe without a writer or a device that never ends would hold the start for ever, so
+// each load runs in a child that an alarm ends. Only a regular file of at most 2689
+// bytes (the eight records under keys of 255 bytes) is read; anything else leaves every
+// value as it was, and the file as it is.
+TEST_F(PrefsFile, OnlyARegularFileOfALengthTheGameReadsIsRead)
+{
+    // MusicOn 0, then a skipped record that brings the file to `length` bytes.
+    auto padded = [](size_t length) {
+        Bytes music = Record("MusicOn", {0});
+        return Join({music, Record("Pad", Bytes(length - music.size() - 8, 7))});
+    };
+    struct Case {
+        const char *what;
+        Bytes bytes;       // a regular file of these bytes, when not made otherwise
+        void (*make)(const std::string &file);
+        bool read;
+    } cases[] = {
+        {"the longest file read", padded(2689), nullptr, true},
+        {"one byte longer", padded(2690), nullptr, false},
+        {"a link to /dev/zero", {}, [](const std::string &f) { fs::create_symlink("/dev/zero", f); },
+         false},
+        {"a named pipe without a writer", {},
+         [](const std::string &f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, false},
+        {"a folder", {}, [](const std::string &f) { fs::create_directory(f); }, false},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(file);
+        if (c.make) {
+            fs::create_directories(folder);
+            c.make(file);
+        } else {
+            Write(c.bytes);
+        }
+        fs::file_type kind = fs::symlink_status(file).type();
+        EXPECT_EXIT(
+            {
+                alarm(20);
+                LoadPreferences();
+                exit(musicOn == !c.read ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.what;
+        EXPECT_EQ(fs::symlink_status(file).type(), kind) << c.what << ": left as it was";
+    }
 }
 
 TEST_F(PrefsFile, NamesThatFillTheirFortyBytesAreCutToThirtyNine)
