@@ -134,11 +134,23 @@ bool WritePreferences(FILE *file)
     return ferror(file) == 0;
 }
 
+// Where a save of `name` writes before the file is renamed into place.
+static bool TemporaryPath(const char *name, char *out, size_t size)
+{
+    char tempName[256];
+    snprintf(tempName, sizeof tempName, "%s.tmp", name);
+    return PreferencesPath(tempName, out, size);
+}
+
 FILE *OpenKeptFile(const char *name, uintmax_t longest)
 {
-    char path[PathSize];
+    char path[PathSize], temp[PathSize];
     if (!PreferencesPath(name, path, sizeof path)) return nullptr;
+    // A save cut short (the program killed as it quit) leaves its temporary file beside
+    // the intact one; nothing else would ever remove it.
     std::error_code error;
+    if (TemporaryPath(name, temp, sizeof temp) && std::filesystem::is_regular_file(temp, error))
+        std::filesystem::remove(temp, error);
     // A device or a pipe in its place could hold the start for ever (a pipe without a
     // writer already in opening): only a regular file of a length the game writes is read.
     if (!std::filesystem::is_regular_file(path, error)) return nullptr;
@@ -168,10 +180,9 @@ static bool FinishFile(FILE *file)
 
 bool SaveFileBesidePreferences(const char *name, bool (*write)(FILE *file))
 {
-    char path[PathSize], temp[PathSize], tempName[256];
-    snprintf(tempName, sizeof tempName, "%s.tmp", name);
+    char path[PathSize], temp[PathSize];
     if (!PreferencesPath(name, path, sizeof path)) return false;
-    if (!PreferencesPath(tempName, temp, sizeof temp)) return false;
+    if (!TemporaryPath(name, temp, sizeof temp)) return false;
     FILE *file = fopen(temp, "wb");
     if (!file) return false;
     bool written = write(file);

@@ -113,6 +113,18 @@ TEST(RememberedAddress, ASaveIsReadBackAndLeavesThePreferencesFileAlone)
     EXPECT_EQ(Contents(prefs), before);
 }
 
+TEST(RememberedAddress, TheTemporaryFileOfAnInterruptedSaveIsRemovedOnLoading)
+{
+    TempDataHome home;
+    SaveLastAddress("kept.example");
+    const std::string temp = home.folder() + "FizzbaneAddress.txt.tmp";
+    std::ofstream(temp) << "half.exa";
+    char out[AddressSize];
+    LoadLastAddress(out, sizeof out);
+    EXPECT_STREQ(out, "kept.example");
+    EXPECT_FALSE(fs::exists(temp));
+}
+
 TEST(RememberedAddress, AFailedSaveKeepsThePreviousAddress)
 {
     TempDataHome home;

@@ -346,6 +346,25 @@ TEST_F(PrefsFile, AFailedSaveLeavesThePreviousFileAsItWas)
     EXPECT_EQ(Read(file), before);
 }
 
+TEST_F(PrefsFile, TheTemporaryFileOfAnInterruptedSaveIsRemovedAtStart)
+{
+    // Killed as it quit, a save leaves the temporary file half written beside the file.
+    Write(Record("MusicOn", {0}));
+    Bytes before = Read(file);
+    std::ofstream(file + ".tmp", std::ios::binary) << "\x07Music";
+    std::ofstream(folder + "Other.tmp") << "not ours";
+    LoadPreferences();
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_FALSE(musicOn) << "the intact file is read";
+    EXPECT_EQ(Read(file), before);
+    EXPECT_TRUE(fs::exists(folder + "Other.tmp")) << "only the preferences' own leftover goes";
+    // Without the file itself too.
+    fs::remove(file);
+    std::ofstream(file + ".tmp") << "x";
+    LoadPreferences();
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
 TEST_F(PrefsFile, WithoutAFolderTheGameRunsOnTheDefaultsAndSavesNothing)
 {
     // SDL cannot make its folder under a plain file, so it gives none.
