@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -22,9 +23,22 @@ struct JpegFailure {
 
 [[noreturn]] static void JpegFail(j_common_ptr cinfo) { longjmp(((JpegFailure *)cinfo->err)->jump, 1); }
 
-// Warnings (a file cut short, stray bytes between markers) decode on: what is missing
-// comes out grey, as any viewer shows it. Nothing is printed.
-static void JpegQuiet(j_common_ptr) {}
+// libjpeg only warns of a file cut short or of corrupt data and decodes on, padding
+// what is missing with grey: the game would show half a picture. Those warnings fail
+// the decoding, as a damaged PNG does; the few that change no pixel (an unknown JFIF
+// revision or colour transform, odd scan numbers of a sequential file, a bad colour
+// profile, which the game never reads) do not. Nothing is printed.
+static void JpegMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0) return; // traces
+    switch (cinfo->err->msg_code) {
+    case JWRN_JFIF_MAJOR:
+    case JWRN_ADOBE_XFORM:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_ICC: return;
+    default: JpegFail(cinfo);
+    }
+}
 
 // libjpeg gives CMYK (and YCCK, which it converts to CMYK) as stored by Adobe's
 // programs, inks inverted, so each colour is the ink value scaled by black.
@@ -46,7 +60,7 @@ static unsigned char *DecodeJpeg(FILE *file, int *width, int *height)
     memset(&cinfo, 0, sizeof cinfo);
     cinfo.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = JpegFail;
-    failure.manager.output_message = JpegQuiet;
+    failure.manager.emit_message = JpegMessage;
     if (setjmp(failure.jump)) {
         jpeg_destroy_decompress(&cinfo);
         free(inks);

@@ -428,7 +428,61 @@ static Bytes VastHeader(void)
     return out;
 }
 
+// A 96 by 64 picture of changing colours as a JPEG, in one scan or in several.
+static Bytes WholeJpeg(bool progressive)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 96;
+    cinfo.image_height = 64;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    Bytes row(96 * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        int y = (int)cinfo.next_scanline;
+        for (int x = 0; x < 96; x++)
+            row[x * 3] = (uint8_t)(x * 5 + y), row[x * 3 + 1] = (uint8_t)(y * 7 ^ x), row[x * 3 + 2] = (uint8_t)(x * y);
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes whole(out, out + size);
+    free(out);
+    return whole;
+}
+
+static Bytes Halved(Bytes whole)
+{
+    whole.resize(whole.size() / 2);
+    return whole;
+}
+static Bytes HalfJpeg(void) { return Halved(WholeJpeg(false)); }
+static Bytes HalfProgressiveJpeg(void) { return Halved(WholeJpeg(true)); }
+// The middle third of the file overwritten with noise (a fixed sequence).
+static Bytes NoisyJpeg(void)
+{
+    Bytes file = WholeJpeg(false);
+    uint32_t seed = 12345;
+    for (size_t i = file.size() / 3; i < file.size() * 2 / 3; i++) {
+        seed = seed * 1103515245u + 12345u;
+        file[i] = (uint8_t)(seed >> 16);
+    }
+    return file;
+}
+
 static const DamagedFile damagedFiles[] = {
+    {"JPEG cut to half its length", "PICT_500.jpg", HalfJpeg},
+    {"progressive JPEG cut to half its length", "PICT_500.jpg", HalfProgressiveJpeg},
+    {"JPEG with noise over its middle", "PICT_500.jpg", NoisyJpeg},
     {"overfull Huffman table", "PICT_500.jpg", OverfullHuffmanTable},
     {"empty data chunk and no other", "PICT_500.png", NoPixelData},
     {"data chunk claiming 2 GiB", "PICT_500.png", HugeDataChunk},
@@ -453,6 +507,21 @@ TEST(PictureDecoding, AnEmptyFirstDataChunkStillGivesThePicture)
     ASSERT_EQ(s->w, 4);
     EXPECT_EQ(Pixel32At(s, 3, 3) & 0xFFFFFF, 0x102030u);
     SDL_FreeSurface(s);
+}
+
+// The JPEGs the damaged ones are cut from load whole, so what damages them is the cut.
+TEST(PictureDecoding, TheWholeJpegsOfTheDamagedOnesLoad)
+{
+    for (bool progressive : {false, true}) {
+        TempResourceFolder folder;
+        Bytes file = WholeJpeg(progressive);
+        folder.WriteFile("PICT_503.jpg", file.data(), file.size());
+        SDL_Surface *s = LoadPicture(503, 0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 96) << progressive;
+        EXPECT_EQ(s->h, 64) << progressive;
+        SDL_FreeSurface(s);
+    }
 }
 
 // Each damaging file ends on the ordinary damaged-picture path, and the sanitizer
