@@ -270,6 +270,9 @@ void ShowGameOver(void)
         PresentFrame();
         IdleAndPump();
     }
+    // A key held from play (the drop key as the board filled) ends the hold at once; the
+    // picture stays until it is let go, rather than a black screen.
+    WaitForInputRelease();
     FadeOut();
     widescreenBand.y = 60;
 }

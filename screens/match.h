@@ -74,7 +74,7 @@ void PlaceIndicatorBoxes(void);
 // the ending, then the main menu.
 void FinishLadder(void);
 // The loser's sequence when the last credit is gone: the game-over picture until a key,
-// a click or three seconds.
+// a click or three seconds, and on until every key and the button are let go.
 void ShowGameOver(void);
 // From the play-screen repaint: the level number of game type 1 beside the portrait.
 void DrawLevelIndicator(void);

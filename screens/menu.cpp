@@ -230,8 +230,10 @@ static void OpenMenu(void)
     ComposeMenu();
     BlitToFrame(menuSurface, nullptr, nullptr);
     PresentFrame();
-    WaitForInputRelease();
     FadeIn();
+    // A key held from the screen before (a drop key as the game ended) is waited out with
+    // the menu in view: everything before the menu fades out, so the wait would be black.
+    WaitForInputRelease();
     focusRegainedHook = RequestMenuRepaint;
     repaintWhole = false;
     nextFrameTick = RawTicks();

@@ -200,8 +200,9 @@ static void PauseSequence(void)
     for (int p = 0; p < 2; p++) CopyBackgroundOver(&boardRect[p]);
     WaitForInputRelease();
     RunDialog(PauseDialog);
-    // The key or click that closed the dialog must not reach the game.
-    WaitForInputRelease();
+    // The key or click that closed the dialog must not reach the game. A game the dialog
+    // ended has faded out: the menu waits for the keys instead, in view.
+    if (!showMainMenu) WaitForInputRelease();
     for (int p = 0; p < 2; p++) RepaintBoardArea(p);
     Music_Resume();
     ResumeGameClock();

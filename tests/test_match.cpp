@@ -570,12 +570,23 @@ TEST_F(LevelIndicatorTest, OnlyTheOnePlayerGameShowsIt)
     }
 }
 
-// Sleeps on the test clock and notes the widescreen band's top at every wait.
+// Sleeps on the test clock and notes the widescreen band's top at every wait; from the
+// tick releaseAt on (when not -1), the key and the button are let go, and until then the
+// waits from tick watchFrom on count those with the screen not at full brightness.
 std::vector<int> bandsSeen;
+int32_t releaseAt = -1, watchFrom = -1;
+int darkWhileHeld;
+uint8_t *heldKeys; // the fixture's keyboard
 uint32_t ReadTestClock(void) { return testclock::Now(); }
 void NotingSleep(uint32_t ms)
 {
     bandsSeen.push_back(widescreenBand.y);
+    if (releaseAt >= 0 && RawTicks() >= releaseAt) {
+        heldKeys[SDL_SCANCODE_Q] = 0;
+        mouseButtonDown = 0;
+    } else if (watchFrom >= 0 && RawTicks() >= watchFrom && FrameBrightness() < 1.0f) {
+        darkWhileHeld++;
+    }
     testclock::Advance(ms ? ms : 1);
 }
 
@@ -589,16 +600,20 @@ class GameOverTest : public MatchTest {
         memset(rgb, 0x33, sizeof rgb);
         folder.WritePNG(303, 8, 8, rgb);
         bandsSeen.clear();
+        heldKeys = keys;
         SetTimeSource(ReadTestClock, NotingSleep);
     }
     void TearDown() override
     {
         mouseButtonDown = 0;
+        releaseAt = watchFrom = -1;
         MatchTest::TearDown();
     }
 };
 
-TEST_F(GameOverTest, ThePictureStaysUpThreeSecondsOrUntilAKeyOrClick)
+// A key or the button held from play ends the three seconds at once, but the picture
+// stays in full view until it is let go (130 ticks in), and only then fades out.
+TEST_F(GameOverTest, ThePictureStaysUpThreeSecondsOrUntilAKeyOrClickIsLetGo)
 {
     struct Case {
         const char *what;
@@ -611,12 +626,19 @@ TEST_F(GameOverTest, ThePictureStaysUpThreeSecondsOrUntilAKeyOrClick)
         mouseButtonDown = c.mouse;
         bandsSeen.clear();
         int32_t start = RawTicks();
+        // The picture has faded in by 85 ticks (the screen before fades out first).
+        releaseAt = c.full ? -1 : start + 130;
+        watchFrom = c.full ? -1 : start + 85;
+        darkWhileHeld = 0;
         ShowGameOver();
         int32_t took = RawTicks() - start;
-        if (c.full)
+        if (c.full) {
             EXPECT_GT(took, 180);
-        else
-            EXPECT_LT(took, 180);
+        } else {
+            EXPECT_GE(took, 130) << "the picture waits for the key to be let go";
+            EXPECT_LT(took, 180) << "the held key ended the three seconds";
+            EXPECT_EQ(darkWhileHeld, 0) << "the picture stays in full view while the key is held";
+        }
         EXPECT_EQ(FrameAt(MakeMRect(0, 0, 8, 8)), 0x333333u);
         EXPECT_EQ(widescreenBand.y, 60);
         int shifted = 0;

@@ -282,6 +282,25 @@ TEST_F(PauseTest, APadsStartPausesAsEscapeDoesAndNoHeldButtonReachesTheGame)
     ClosePadSubsystem();
 }
 
+// "End Game" in a two-player game fades the screen out; the button that chose it, still
+// held, is left to the menu (which waits in view) rather than waited out on black.
+TEST_F(PauseTest, AGameThePauseDialogEndedLeavesTheHeldButtonToTheMenu)
+{
+    SetUpGame(Keyboard, Keyboard);
+    StartRound(false);
+    int32_t rawBefore = RawTicks();
+    script::At(rawBefore + 10, [&] { keys[SDL_SCANCODE_ESCAPE] = 0; });
+    script::At(rawBefore + 50, [] { script::MovePointer(400, 280); }); // onto "End Game"
+    script::At(rawBefore + 60, [] { script::Button(true); });
+    script::At(rawBefore + 400, [] { script::Button(false); });
+    keys[SDL_SCANCODE_ESCAPE] = 1;
+    Pass();
+    EXPECT_TRUE(showMainMenu) << "the game ended";
+    EXPECT_EQ(FrameBrightness(), 0.0f) << "and faded out";
+    EXPECT_LT(RawTicks() - rawBefore, 400) << "no wait for the button on the black screen";
+    script::Button(false);
+}
+
 TEST_F(PauseTest, NothingPausesBeforeAGameIsSetUp)
 {
     keys[SDL_SCANCODE_ESCAPE] = 1;

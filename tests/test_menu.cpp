@@ -424,6 +424,27 @@ INSTANTIATE_TEST_SUITE_P(Steps, MenuClick, testing::ValuesIn(stepCases),
 INSTANTIATE_TEST_SUITE_P(KeysChooseOnlyWhatTheyLit, MenuClick, testing::ValuesIn(KeysChooseOnlyWhatTheyLit()),
                          [](const testing::TestParamInfo<ClickCase> &info) { return std::string(info.param.name); });
 
+// The screen before the menu has faded out with the drop key still held (the board
+// filled as it was down): the menu waits for it in full view, not on a black screen.
+TEST_F(MenuRun, AKeyHeldFromTheScreenBeforeIsWaitedOutWithTheMenuInView)
+{
+    Open(false, 0x808080);
+    SetFrameBrightness(0.0f);
+    keys[SDL_SCANCODE_X] = 1;
+    float brightnessWhileHeld = -1.0f;
+    uint32_t shownWhileHeld = 0;
+    At(100, [&] {
+        brightnessWhileHeld = FrameBrightness();
+        shownWhileHeld = FrameRGB(320, 140);
+    });
+    At(150, [&] { keys[SDL_SCANCODE_X] = 0; });
+    At(400, CloseWindow);
+    ShowMainMenu();
+    EXPECT_EQ(brightnessWhileHeld, 1.0f) << "the menu has faded in before the wait";
+    EXPECT_EQ(shownWhileHeld, 0x808080u);
+    EXPECT_TRUE(script::windowClosed);
+}
+
 // "Tutorial Mode", the entry a first step lights, chosen with Return: the scripted player
 // takes the left board on the tutorial's level, at the script's first command.
 TEST_F(MenuRun, KeysChooseTutorialMode)
