@@ -1,9 +1,10 @@
 #!/bin/sh
 # whole_program.sh -- measures the real game under Xvfb with a window manager, and a bare SDL2
 # loop presenting a 640x480 streaming texture at 60 Hz as the floor, interleaved in the same
-# run: processor time in a one-player game (20 s) and idle in the menu (10 s), resident memory
-# after start-up and at its peak, the time from process start to the first picture, and the
-# time from a quit request (SIGTERM or the window's close button) to the end of the process.
+# run: processor time in a one-player game (20 s), with the pause dialog open over it (10 s)
+# and idle in the menu (10 s), resident memory after start-up and at its peak, the time from
+# process start to the first picture, and the time from a quit request (SIGTERM or the
+# window's close button) to the end of the process.
 # Both full screen on a 1280x1024 screen, then on a 640x480 screen, which shows the same
 # pixels as a 640x480 window (the game opens full screen on its first run).
 #   bench/whole_program.sh [BUILD-FOLDER] [ROUNDS] [SCREENS]
@@ -136,14 +137,21 @@ measure_game() {
     kill "$STEER"
     wait "$STEER" 2>/dev/null
     xdotool keyup a d x
+    # The pause dialog open over the game (its corner colours and texts change every frame).
+    open_pause_dialog
+    point_at 100 300
+    paused=$(cpu_percent "$PID" 10)
+    hold_key Escape 0.1
+    wait_for_dialog 120 gone
     peak=$(memory_mib "$PID" VmHWM)
     quit=$(quit_seconds "$T/report" "$1")
     wait "$RUN" 2>/dev/null
-    echo "fizzbane $SCREEN_NAME: first picture $first ms ($firstcpu ms of processor time), menu $menu %, game $game %, rss after start-up $started MiB, peak $peak MiB, quit from the game ($1) $quit s"
+    echo "fizzbane $SCREEN_NAME: first picture $first ms ($firstcpu ms of processor time), menu $menu %, game $game %, pause dialog $paused %, rss after start-up $started MiB, peak $peak MiB, quit from the game ($1) $quit s"
     record game_first_ms "$first"
     record game_first_cpu_ms "$firstcpu"
     record game_menu_cpu "$menu"
     record game_cpu "$game"
+    record game_pause_dialog_cpu "$paused"
     record game_rss_started "$started"
     record game_rss_peak "$peak"
     record "game_quit_from_game_$1" "$quit"

@@ -17,6 +17,7 @@
 #include "screens/match.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
+#include "video/changes.h"
 #include "video/keyboard.h"
 #include "video/present.h"
 
@@ -45,6 +46,7 @@ static float phaseSpeed;      // per tick, drawn once per dialog
 static float cornerColour[4][3];
 static MRect previousBox;     // the box as presented in the previous frame
 static bool repaintWhole;     // set by the focus hook while a dialog runs
+static bool compareWhole;     // the next present looks at the whole frame, not the box only
 static int32_t nextFrameTick;
 static int32_t frameStep;
 static int shownCursor;
@@ -298,6 +300,9 @@ static void OpenDialog(int kind)
     standsWhole = false;
     previousBox = {9999, 9999, -9999, -9999};
     repaintWhole = false;
+    // What the caller drew and did not present yet (the pause hides the boards) goes out
+    // with the first frame.
+    compareWhole = true;
     shownCursor = -1;
     BeginKeyCapture();
     BeginMenuSteps();
@@ -378,6 +383,7 @@ static void DrawContent(const MRect *box)
     if (repaintWhole) {
         RestoreFrame();
         repaintWhole = false;
+        compareWhole = true;
     }
     contentTicks += frameStep;
     DrawHeader(box);
@@ -392,6 +398,13 @@ static void ShowBox(const MRect *box)
     MRect shown = *box;
     if (!BoxEmpty(&previousBox)) UnionMRect(&previousBox, box, &shown);
     CopyArea(dialogSurface, FrameSurface, &shown);
+    // Everything outside the box stands still while a dialog runs: comparing the whole
+    // frame every frame cost more than the game's own frames.
+    if (!compareWhole) {
+        SDL_Rect area;
+        LimitNextFrameChanges(SDLRectFromMRect(&shown, &area), 1);
+    }
+    compareWhole = false;
     PresentFrame();
     previousBox = *box;
 }

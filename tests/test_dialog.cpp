@@ -292,6 +292,36 @@ class DialogRun : public MatchTest {
     }
 };
 
+// Nothing outside the box changes while a dialog runs, so once the box stands there only
+// its area is compared and shown; what the caller drew before it opened (the pause hides
+// the boards, unshown) goes out with the first frame. A window of the frame's size shows
+// each frame pixel as it is.
+TEST_F(DialogRun, OnlyTheBoxIsComparedOnceItsFirstFrameIsShown)
+{
+    bool savedWide = widescreen;
+    widescreen = false;
+    SDL_Surface *frame = FrameSurface; // the fixture's, with its pattern
+    OpenTestWindow();
+    BlitSurface(frame, nullptr, FrameSurface, nullptr);
+    SDL_FreeSurface(frame);
+    PresentFrame();
+    auto windowRGB = [](int x, int y) { return Pixel32At(SDL_GetWindowSurface(gameWindow), x, y) & 0xFFFFFF; };
+    SDL_Rect hidden = {10, 10, 40, 40}, later = {600, 20, 20, 20}; // both outside every box
+    SDL_FillRect(FrameSurface, &hidden, 0x112233);
+    start = RawTicks();
+    uint32_t hiddenShown = 0, laterShown = 0;
+    At(2, [&] { hiddenShown = windowRGB(20, 20); });
+    At(30, [&] { SDL_FillRect(FrameSurface, &later, 0x445566); });
+    At(40, [&] { laterShown = windowRGB(610, 30); });
+    Key(50, SDLK_ESCAPE);
+    Run(PauseDialog);
+    EXPECT_EQ(hiddenShown, 0x112233u) << "drawn before the dialog: shown with its first frame";
+    EXPECT_NE(laterShown, 0x445566u) << "outside the open box nothing is compared";
+    CloseTestWindow();
+    FrameSurface = SDL_CreateRGBSurface(0, 640, 480, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    widescreen = savedWide;
+}
+
 TEST_F(DialogRun, TheScreenAfterADialogIsTheScreenBeforeIt)
 {
     // Row 112 lies inside the open box of the controls dialog only.
