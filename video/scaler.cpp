@@ -19,6 +19,8 @@ static bool tablesBuilt;                  // tableLayout is valid
 static std::vector<Tap> columnTaps;       // one per viewport column
 static std::vector<Tap> rowTaps;          // one per viewport row
 static std::vector<uint32_t> rowCache[2]; // frame rows already scaled across, per slot
+static std::vector<uint16_t> byteWeights; // each column tap's weight, once per byte of a pixel
+static std::vector<uint32_t> firstTaps, secondTaps; // a row's two frame pixels per column
 static int cachedRow[2];                  // the frame row each slot holds, -1 for none
 
 bool SameLayout(const ScaleLayout &a, const ScaleLayout &b)
@@ -105,6 +107,10 @@ static void PrepareTables(const ScaleLayout &l)
     if (tablesBuilt && SameLayout(l, tableLayout)) return;
     BuildTaps(&columnTaps, l.viewport.w, l.band.x, l.band.w, FrameWidth, l.exact);
     BuildTaps(&rowTaps, l.viewport.h, l.band.y, l.band.h, FrameHeight, l.exact);
+    byteWeights.resize(columnTaps.size() * 4);
+    for (size_t i = 0; i < byteWeights.size(); i++) byteWeights[i] = columnTaps[i / 4].weight;
+    firstTaps.resize(columnTaps.size());
+    secondTaps.resize(columnTaps.size());
     tableLayout = l;
     tablesBuilt = true;
 }
@@ -138,18 +144,27 @@ SDL_Rect WindowAreaOf(const ScaleLayout &layout, const SDL_Rect &changed)
     return {layout.viewport.x + x0, layout.viewport.y + y0, x1 - x0, y1 - y0};
 }
 
-// weight 0..256 of b; red and blue move together, then green.
-static inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight)
+// One byte of a and b mixed, b weighted by w (0..256). Pixels are mixed byte by byte (the
+// padding byte too, which no one reads) in 16 bits, so the compiler does sixteen at once.
+static inline uint8_t MixByte(uint8_t a, uint8_t b, uint16_t w)
 {
-    uint32_t keep = 256 - weight;
-    uint32_t rb = (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight) >> 8) & 0xFF00FF;
-    uint32_t g = (((a & 0x00FF00) * keep + (b & 0x00FF00) * weight) >> 8) & 0x00FF00;
-    return rb | g;
+    return (uint8_t)((uint16_t)(a * (uint16_t)(256 - w) + b * w) >> 8);
 }
 
-static inline uint32_t Dim(uint32_t c, uint32_t level)
+// Output row from two scaled rows: mixed by weight 0..256 of the lower row, then times
+// level / 256.
+static void MixRows(const uint32_t *upper, const uint32_t *lower, uint32_t *dst, int n,
+                    uint32_t weight, uint32_t level)
 {
-    return ((((c & 0xFF00FF) * level) >> 8) & 0xFF00FF) | ((((c & 0x00FF00) * level) >> 8) & 0x00FF00);
+    const uint8_t *__restrict a = (const uint8_t *)upper;
+    const uint8_t *__restrict b = (const uint8_t *)lower;
+    uint8_t *__restrict d = (uint8_t *)dst;
+    const uint16_t w = (uint16_t)weight, l = (uint16_t)level;
+    if (level == 256) {
+        for (int i = 0; i < n * 4; i++) d[i] = MixByte(a[i], b[i], w);
+        return;
+    }
+    for (int i = 0; i < n * 4; i++) d[i] = (uint8_t)((uint16_t)(MixByte(a[i], b[i], w) * l) >> 8);
 }
 
 // Frame row `row` scaled across output columns [from, to) of the viewport, kept in a slot.
@@ -164,11 +179,24 @@ static const uint32_t *ScaledRow(const uint32_t *frame, int framePitch, int row,
     if (cache.size() < (size_t)(to - from)) cache.resize((size_t)(to - from));
     const uint32_t *src = (const uint32_t *)((const uint8_t *)frame + (size_t)row * framePitch);
     const Tap *taps = columnTaps.data();
-    uint32_t *dst = cache.data();
-    for (int i = from; i < to; i++) {
-        const Tap &t = taps[i];
-        *dst++ = t.weight ? Mix(src[t.first], src[t.second], t.weight) : src[t.first];
+    int n = to - from;
+    if (tableLayout.exact) { // nearest pixel: every weight is 0
+        for (int i = 0; i < n; i++) cache[(size_t)i] = src[taps[from + i].first];
+        cachedRow[slot] = row;
+        return cache.data();
     }
+    // The two pixels of each column side by side first; then their bytes are mixed, each
+    // by its own column's weight.
+    uint32_t *first = firstTaps.data(), *second = secondTaps.data();
+    for (int i = 0; i < n; i++) {
+        first[i] = src[taps[from + i].first];
+        second[i] = src[taps[from + i].second];
+    }
+    const uint8_t *__restrict a = (const uint8_t *)first;
+    const uint8_t *__restrict b = (const uint8_t *)second;
+    const uint16_t *__restrict w = byteWeights.data() + (size_t)from * 4;
+    uint8_t *__restrict d = (uint8_t *)cache.data();
+    for (int i = 0; i < n * 4; i++) d[i] = MixByte(a[i], b[i], w[i]);
     cachedRow[slot] = row;
     return cache.data();
 }
@@ -192,14 +220,9 @@ void ScaleFrame(const ScaleLayout &layout, const uint32_t *frame, int framePitch
         if (t.weight) lower = ScaledRow(frame, framePitch, t.second, from, to, SlotOf(t.first));
         uint32_t *dst = (uint32_t *)((uint8_t *)out + (size_t)y * outPitch) + area.x;
         int n = area.w;
-        if (!t.weight && level == 256) {
+        if (!t.weight && level == 256)
             memcpy(dst, upper, (size_t)n * 4);
-        } else if (!t.weight) {
-            for (int i = 0; i < n; i++) dst[i] = Dim(upper[i], level);
-        } else if (level == 256) {
-            for (int i = 0; i < n; i++) dst[i] = Mix(upper[i], lower[i], t.weight);
-        } else {
-            for (int i = 0; i < n; i++) dst[i] = Dim(Mix(upper[i], lower[i], t.weight), level);
-        }
+        else
+            MixRows(upper, lower, dst, n, t.weight, level);
     }
 }
