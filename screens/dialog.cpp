@@ -48,9 +48,11 @@ static MRect previousBox;     // the box as presented in the previous frame
 static bool repaintWhole;     // set by the focus hook while a dialog runs
 static bool compareWhole;     // the next present looks at the whole frame, not the box only
 static int32_t nextFrameTick;
-static int32_t frameStep;
+static int32_t frameStep;     // ticks from this frame to the next, as the pace gives them
+static int32_t animationStep; // ticks this frame's animation moves on: a skipped tick too
 static int shownCursor;
 static bool keyFromPad;       // this frame's key press is a pad's step
+static uint32_t pressesAtInput; // mousePressCount when this frame read its input
 static uint32_t cornerSave[4][CornerSize][CornerSize]; // clean screen under the corners
 
 static SDL_Surface *cleanCopy;     // the screen as it was when the dialog opened
@@ -307,7 +309,7 @@ static void OpenDialog(int kind)
     BeginKeyCapture();
     BeginMenuSteps();
     focusRegainedHook = RequestDialogRepaint;
-    frameStep = 1;
+    frameStep = animationStep = 1;
 }
 
 // ---------------------------------------------------------------- one box step
@@ -350,9 +352,9 @@ static bool BoxStep(MRect *r)
     CornerColours(&colours);
     GradientWash(cleanCopy, dialogSurface, r, r, &colours, DialogDarkening(closing, boxFrame));
     UncoverStrips(r);
-    colourPhase += (float)frameStep * phaseSpeed;
+    colourPhase += (float)animationStep * phaseSpeed;
     if (colourPhase >= 4.0f) colourPhase -= 4.0f;
-    boxFrame += frameStep;
+    boxFrame += animationStep;
     return done;
 }
 
@@ -385,7 +387,7 @@ static void DrawContent(const MRect *box)
         repaintWhole = false;
         compareWhole = true;
     }
-    contentTicks += frameStep;
+    contentTicks += animationStep;
     DrawHeader(box);
     SDLU_AcquireSurface(dialogSurface);
     DialogStepsOf(dialogKind).draw(dialogResult, contentTicks);
@@ -434,6 +436,19 @@ static void TakeInputFromNow(void)
     standsWhole = true;
 }
 
+// An open box changes slowly (its colours drift, its texts shimmer) but wholly: it is
+// drawn every other tick, for half what every tick would cost. Opening and closing keep
+// every tick. Input ends the skipped tick at once (a key, a character, a pad's step, a
+// press of the button), so it is taken as soon as before. Answers whether the tick went by.
+static bool SkipATick(void)
+{
+    auto inputCame = [] { return InputWaiting() || mousePressCount != pressesAtInput; };
+    while ((uint32_t)RawTicks() < (uint32_t)(nextFrameTick + 1) && !inputCame()) IdleAndPump();
+    if (inputCame()) return false;
+    nextFrameTick++;
+    return true;
+}
+
 // ================================================================ one dialog frame
 // Input (only while the box stands open), box step, corners, content (only while
 // open), border, copy and present, pace. Returns false once the dialog is to close.
@@ -449,6 +464,7 @@ static bool DialogFrame(void)
         key = PadStepKey();
         keyFromPad = key != 0;
     }
+    pressesAtInput = mousePressCount;
     if (!closing && standsWhole && DialogStepsOf(dialogKind).input(&dialogResult, typed, key)) {
         SetMouseCursor(CursorHidden);
         shownCursor = CursorHidden;
@@ -462,10 +478,12 @@ static bool DialogFrame(void)
     if (!closing && done) DrawContent(&box);
     DrawDialogFrame(dialogSurface, &box);
     ShowBox(&box);
-    // (the frame drawn was boxFrame - frameStep, or the last one again)
-    if (!closing && !standsWhole && (done || boxFrame - frameStep == LastBoxFrame))
+    // (the frame drawn was boxFrame - animationStep, or the last one again)
+    if (!closing && !standsWhole && (done || boxFrame - animationStep == LastBoxFrame))
         TakeInputFromNow();
     frameStep = PaceFrame(&nextFrameTick);
+    animationStep = frameStep;
+    if (frameStep == 1 && !closing && boxDone && SkipATick()) animationStep = 2;
     return true;
 }
 

@@ -322,6 +322,31 @@ TEST_F(DialogRun, OnlyTheBoxIsComparedOnceItsFirstFrameIsShown)
     widescreen = savedWide;
 }
 
+// The open box is drawn every other tick (its animation moves on two ticks a frame); the
+// keys' timing is the same as ever (the dialog step tests press keys on every tick).
+TEST_F(DialogRun, TheOpenBoxIsDrawnEveryOtherTick)
+{
+    auto boxSum = [this] {
+        uint64_t sum = 0;
+        for (int y = 120; y < 360; y++)
+            for (int x = 80; x < 560; x += 4) sum = sum * 31 + FrameRGB(x, y);
+        return sum;
+    };
+    uint64_t last = 0;
+    int drawn = 0;
+    At(39, [&] { last = boxSum(); });
+    for (int t = 40; t < 80; t++)
+        At(t, [&] {
+            uint64_t now = boxSum();
+            drawn += now != last;
+            last = now;
+        });
+    Key(90, SDLK_ESCAPE);
+    Run(PauseDialog);
+    EXPECT_GE(drawn, 15) << "the box still moves";
+    EXPECT_LE(drawn, 21) << "but is drawn only every other tick";
+}
+
 TEST_F(DialogRun, TheScreenAfterADialogIsTheScreenBeforeIt)
 {
     // Row 112 lies inside the open box of the controls dialog only.

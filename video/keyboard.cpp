@@ -173,6 +173,8 @@ void QueueMenuStepForKey(int32_t keycode)
     }
 }
 
+bool InputWaiting(void) { return keyQueueCount > 0 || stepCount > 0; }
+
 int NextMenuStep(bool *fromPad)
 {
     *fromPad = false;

@@ -46,6 +46,9 @@ void QueueMenuStep(int step, int pad, int button);
 // The front step, or StepNone; *fromPad tells a pad's step from a key's. A pad's button
 // is latched (LatchPadButton): having chosen here, it does not also act in play.
 int NextMenuStep(bool *fromPad);
+// Whether a key press, a typed character or a menu step waits to be taken: the dialog
+// host keeps every tick's frame while they do.
+bool InputWaiting(void);
 
 // Tests hold keys through this: an array indexed by scancode, or null for SDL's state.
 void SetKeyboardStateForTest(const uint8_t *state, int count);
