@@ -39,7 +39,7 @@ void SavePreferences(void);
 bool SaveFileBesidePreferences(const char *name, bool (*write)(FILE *file));
 
 // The readers of the files kept beside the preferences (LoadPreferences, the remembered
-// address), before reading: removes the temporary file an interrupted save of `name`
+// address, the router's choice), before reading: removes the temporary file an interrupted save of `name`
 // left, then opens `name` when it is a regular file of at most `longest` bytes. Null
 // when it is missing, anything but a regular file (a device, a pipe) or longer: the
 // caller keeps its values.

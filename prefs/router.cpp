@@ -3,12 +3,15 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "prefs/address.h"
 #include "prefs/prefs.h"
 
 static const char routerFileName[] = "FizzbaneRouter.txt";
-enum { PathSize = 1024 };
+// The longest file the game reads: the longest word and a Windows line end.
+enum { PathSize = 1024, LongestFile = PortMapWhereSize - 1 + 2 };
 
 PortMapRouter ReadRouterChoice(FILE *file)
 {
@@ -28,7 +31,13 @@ PortMapRouter LoadRouterChoice(void)
     PortMapRouter choice = {PortMapAnyRouter, ""};
     char path[PathSize];
     if (!PreferencesPath(routerFileName, path, sizeof path)) return choice;
-    FILE *file = fopen(path, "rb");
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+        return choice;
+    // Anything there that is not a file the game reads (a pipe, a device, far too long)
+    // asks no router, as any other word does.
+    choice.way = PortMapNoRouter;
+    FILE *file = OpenKeptFile(routerFileName, LongestFile);
     if (!file) return choice;
     choice = ReadRouterChoice(file);
     fclose(file);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "prefs/router.h"
 #include "support.h"
@@ -42,6 +44,33 @@ TEST(RouterChoice, TheFileTurnsTheRouterOffOrNamesOne)
         PortMapRouter choice = LoadRouterChoice();
         EXPECT_EQ(choice.way, c.way) << c.name;
         EXPECT_EQ(std::string(choice.where), c.where) << c.name;
+    }
+}
+
+// A pipe without a writer would hold the host dialog for ever in opening, so each load
+// runs in a child that an alarm ends: what is there but not a regular file asks no router.
+TEST(RouterChoice, OnlyARegularFileIsRead)
+{
+    struct Case {
+        const char *name;
+        void (*make)(const std::string &file);
+    } cases[] = {
+        {"a named pipe without a writer",
+         [](const std::string &f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::string &f) { std::filesystem::create_symlink("/dev/zero", f); }},
+        {"a folder", [](const std::string &f) { std::filesystem::create_directory(f); }},
+    };
+    for (const Case &c : cases) {
+        TempDataHome home;
+        std::filesystem::create_directories(home.folder());
+        c.make(home.folder() + "FizzbaneRouter.txt");
+        EXPECT_EXIT(
+            {
+                alarm(20);
+                exit(LoadRouterChoice().way == PortMapNoRouter ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.name;
     }
 }
 
