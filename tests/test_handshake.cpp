@@ -10,18 +10,12 @@
 #include "net/lockstep.h"
 #include "net/message.h"
 #include "net/transport.h"
+#include "rawpeer.h"
 
 namespace {
 
 uint32_t fakeNow;
 uint32_t FakeClock() { return fakeNow; }
-
-std::vector<uint8_t> Bytes(const Message &m)
-{
-    uint8_t bytes[MaxMessageSize];
-    size_t size = EncodeMessage(m, bytes);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
 
 std::vector<uint8_t> Hello()
 {
@@ -30,67 +24,6 @@ std::vector<uint8_t> Hello()
     m.version = ProtocolVersion;
     return Bytes(m);
 }
-
-// The other side, played by hand with ENet itself: a joiner (Connect) or a host (Listen).
-// It answers pings as a game would when asked to, and keeps what else it receives.
-struct RawPeer {
-    ENetHost *host = nullptr;
-    ENetPeer *peer = nullptr;
-    bool connected = false, disconnected = false, answerPings = true;
-    std::vector<Message> received;
-
-    ~RawPeer()
-    {
-        if (host) enet_host_destroy(host);
-    }
-    void Connect(uint16_t port)
-    {
-        host = enet_host_create(nullptr, 1, 2, 0, 0);
-        ENetAddress address;
-        enet_address_set_host(&address, "127.0.0.1");
-        address.port = port;
-        peer = enet_host_connect(host, &address, 2, 0);
-    }
-    uint16_t Listen()
-    {
-        ENetAddress address;
-        enet_address_set_host(&address, "127.0.0.1");
-        address.port = 0;
-        host = enet_host_create(&address, 1, 2, 0, 0);
-        return host->address.port;
-    }
-    void Send(const std::vector<uint8_t> &bytes, bool reliable = true)
-    {
-        ENetPacket *p = enet_packet_create(bytes.empty() ? nullptr : bytes.data(), bytes.size(),
-                                           reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-        enet_peer_send(peer, reliable ? 0 : 1, p);
-        enet_host_flush(host);
-    }
-    void Serve()
-    {
-        ENetEvent e;
-        while (enet_host_service(host, &e, 0) > 0) {
-            if (e.type == ENET_EVENT_TYPE_CONNECT) peer = e.peer, connected = true;
-            if (e.type == ENET_EVENT_TYPE_DISCONNECT) disconnected = true;
-            if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
-            Message m;
-            if (DecodeMessage(e.packet->data, e.packet->dataLength, &m)) {
-                received.push_back(m);
-                if (m.type == MsgPing && answerPings) {
-                    m.type = MsgPong;
-                    Send(Bytes(m), false);
-                }
-            }
-            enet_packet_destroy(e.packet);
-        }
-    }
-    bool Got(uint8_t type) const
-    {
-        for (const Message &m : received)
-            if (m.type == type) return true;
-        return false;
-    }
-};
 
 // Both sides served by turns (a millisecond apart in real time, for ENet; stepMs apart on
 // the handshake's clock) until done holds or about two seconds pass; the handshake's
