@@ -93,12 +93,26 @@ void DrainEvents(void)
     lastDrainTick = now;
 }
 
+void SleepServing(uint32_t ms)
+{
+    void (*hook)(void) = idleHook;
+    if (!hook) {
+        SleepMilliseconds(ms);
+        return;
+    }
+    // By the clock, not by counting slices: a sleep of 1 ms often takes a little longer.
+    uint32_t start = Milliseconds();
+    while (Milliseconds() - start < ms) {
+        SleepMilliseconds(1);
+        hook();
+    }
+}
+
 void IdleAndPump(void)
 {
-    SleepMilliseconds(2);
+    SleepServing(2);
     SDL_PumpEvents();
     RefreshPads();
-    if (idleHook) idleHook();
 }
 
 bool MouseButtonHeld(void)

@@ -28,9 +28,13 @@ bool GameClockPaused(void);
 // again; pauses and the wall clock do not touch it. EndSteppedGameClock goes back.
 void SetSteppedGameClock(int32_t tick);
 void EndSteppedGameClock(void);
-// Run by every wait (IdleAndPump), so an online game keeps serving its connection while
-// a dialog or a wait holds the main loop; null for none.
+// Run by every wait (IdleAndPump, the frame's wait in PresentFrame), so an online game
+// keeps serving its connection while a dialog or a wait holds the main loop; null for none.
 void SetIdleHook(void (*hook)(void));
+// Sleeps ms. While an idle hook is set it runs after every millisecond of the sleep: an
+// online game answers a ping and times a pong as they come, not at its next frame, so
+// the round trip it shows is the line's. PresentFrame and IdleAndPump wait this way.
+void SleepServing(uint32_t ms);
 
 // Empties SDL's event queue at most once per raw tick; EventFilter has already acted.
 void DrainEvents(void);

@@ -16,8 +16,11 @@
 #include "net/lockstep.h"
 #include "net/message.h"
 #include "net/portmap.h"
+#include "net/transport.h"
+#include "rawpeer.h"
 #include "screens/match.h"
 #include "screens/online.h"
+#include "script_input.h"
 #include "shell/clock.h"
 #include "shell/shell.h"
 #include "video/keyboard.h"
@@ -71,6 +74,29 @@ class OnlineGameTest : public MatchTest {
     {
         for (int k = 0; k < count; k++) ASSERT_TRUE(Pass());
     }
+    // Ends the fixture's game and hosts a connection on 127.0.0.1 that raw joins and
+    // the game takes; from then on the game's waits move the clock (script::OnEverySleep
+    // plays the other side), and the next game started plays over it.
+    void ConnectRawPeer(RawPeer &raw)
+    {
+        QuitOnlineGame();
+        ASSERT_TRUE(NetOpenHost(0));
+        raw.Connect(NetLocalPort());
+        int chosen = -1;
+        for (int k = 0; k < 2000 && (chosen < 0 || !raw.connected); k++) {
+            raw.Serve();
+            uint8_t data[MaxMessageSize];
+            size_t size;
+            int peer;
+            if (NetService(1, data, sizeof data, &size, &peer) == NetConnected) chosen = peer;
+        }
+        ASSERT_TRUE(raw.connected && chosen >= 0);
+        NetChoosePeer(chosen);
+        script::Install();
+    }
+    // The test clock's milliseconds pass at once in real time: a little real time for the
+    // loopback to deliver a datagram just sent, before the other end looks.
+    static void LetTheLoopbackDeliver() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
     // The left edge of the band where notices are written, on the frame.
     uint32_t NoticeBand() const { return FrameAt({200, 0, 280, 640}, 2, 38); }
 };
@@ -191,6 +217,68 @@ TEST_F(OnlineGameTest, TheRoundTripShowsClearOfTheBoardsAndScores)
         EXPECT_GE(shown.top, widescreen ? widescreenBand.y : 0);
     }
     widescreen = false;
+}
+
+// On the same network a ping comes back well within a frame. The other side, on
+// 127.0.0.1, answers each ping a set number of milliseconds after it was sent; the game
+// runs its own frames, paced by its waits on the test clock. The round trip shown is
+// that figure, not the frame or two until the game would look again.
+TEST_F(OnlineGameTest, TheRoundTripIsTimedWhenThePongComesNotAtTheNextFrame)
+{
+    RawPeer raw;
+    raw.answerPings = false;
+    ConnectRawPeer(raw);
+    uint32_t answerMs = 0;
+    size_t answered = 0; // the pings of raw.received looked at
+    script::OnEverySleep([&] {
+        LetTheLoopbackDeliver();
+        raw.Serve();
+        for (; answered < raw.received.size(); answered++) {
+            Message m = raw.received[answered];
+            if (m.type != MsgPing) continue;
+            if (testclock::Now() - m.stamp < answerMs) break; // not yet
+            m.type = MsgPong;
+            raw.Send(Bytes(m), false);
+            LetTheLoopbackDeliver();
+        }
+    });
+    for (uint32_t ms : {1u, 6u, 13u}) {
+        answerMs = ms;
+        answered = raw.received.size();
+        StartOnlineGame(0, 4242, 3, 0);
+        for (int k = 0; k < 60 && lockstepRoundTripMs == 0; k++) MainLoopPass();
+        EXPECT_EQ(lockstepRoundTripMs, ms) << "answered after " << ms << " ms";
+    }
+    NetClose(0);
+}
+
+// The other way: their ping, come while the game waits for its next frame, is answered
+// within the millisecond, so their figure is the line's too.
+TEST_F(OnlineGameTest, TheirPingIsAnsweredAsItComesNotAtTheNextFrame)
+{
+    RawPeer raw;
+    ConnectRawPeer(raw);
+    StartOnlineGame(0, 4242, 3, 0);
+    uint32_t sentAt = testclock::Now() + 200, pongAt = 0;
+    bool sent = false;
+    script::OnEverySleep([&] {
+        LetTheLoopbackDeliver();
+        raw.Serve();
+        if (!sent && testclock::Now() >= sentAt) {
+            Message ping = {};
+            ping.type = MsgPing;
+            ping.stamp = sentAt = testclock::Now();
+            raw.Send(Bytes(ping), false);
+            sent = true;
+            LetTheLoopbackDeliver();
+        }
+        for (const Message &m : raw.received)
+            if (m.type == MsgPong && m.stamp == sentAt && pongAt == 0) pongAt = testclock::Now();
+    });
+    for (int k = 0; k < 60 && pongAt == 0; k++) MainLoopPass();
+    ASSERT_NE(pongAt, 0u);
+    EXPECT_LE(pongAt - sentAt, 1u) << "seen by them at their next look, a millisecond on";
+    NetClose(0);
 }
 
 TEST_F(OnlineGameTest, OneTickAFrameWhileTheirKeysKeepComing)

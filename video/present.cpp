@@ -106,7 +106,7 @@ static void WaitForNextTickIfEarly(void)
     while (now == lastPresentTick) {
         uint32_t nextTickMs = (uint32_t)((double)(now + 1) / 0.06) + 1;
         uint32_t ms = Milliseconds();
-        SleepMilliseconds(nextTickMs > ms ? nextTickMs - ms : 1);
+        SleepServing(nextTickMs > ms ? nextTickMs - ms : 1);
         now = RawTicks();
     }
     lastPresentTick = now;

@@ -105,7 +105,11 @@ int main(int argc, char **argv)
         PressKeysAtRandom();
         MainLoopPass();
     }
-    bool whole = onlineGameRunning && LockstepEnded() == LockstepRunning;
+    // The game's waits read the network, so the host's goodbye may reach the joiner in the
+    // wait after its last tick (the host has its last hash by then): whole all the same.
+    LockstepEnd end = LockstepEnded();
+    bool whole = onlineGameRunning && LockstepNextTick() > ticks &&
+                 (end == LockstepRunning || (!hosting && end == EndPeerQuit));
     int32_t stepped = LockstepNextTick() - 1;
     uint32_t took = Milliseconds() - start;
     printf("onlineplay: %d ticks in %u ms, the game's time %.1f %% of the wall clock's\n", (int)stepped, took,
