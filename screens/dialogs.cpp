@@ -34,7 +34,8 @@ enum {
     VideoWidescreen = 19,
     VideoCrisp = 20,
     VideoOK = 21,
-    NameCut = 474, // the pen may not pass this column after a character of the name
+    NameStart = 145, // the name's first column
+    NameCut = 474,   // the pen may not pass this column after a character of the name
 };
 
 char nameBuffer[256];
@@ -475,6 +476,23 @@ bool EditTypedText(char *buffer, size_t size, char typed, int32_t key, bool (*al
     return changed;
 }
 
+// The name ends with its line: a character after which the pen would pass x 474 is cut with
+// everything after it. Cut as the name changes, not as it is drawn: the open box is drawn
+// every other tick, and a character typed in an undrawn tick with Return just after it
+// would otherwise be kept past the line.
+static void CutNameToLine(void)
+{
+    const FontRecord *font = GetFont(NameFont);
+    int h = NameStart;
+    for (int k = 0; nameBuffer[k]; k++) {
+        h += (int)font->width[(uint8_t)nameBuffer[k]];
+        if (h > NameCut) {
+            nameBuffer[k] = 0;
+            return;
+        }
+    }
+}
+
 // A pad has no letters: its d-pad spells arcade-style. Right adds an "A", up and down
 // turn the last character through the letters and digits, left takes it away.
 static void SpellWithPad(int32_t key)
@@ -502,10 +520,12 @@ static bool NameInput(int32_t *result, char typed, int32_t key)
         // A character typed on the keyboard in the same frame comes first.
         EditTypedText(nameBuffer, sizeof nameBuffer, typed, 0, nullptr);
         SpellWithPad(key);
+        CutNameToLine();
         return false;
     }
     // A character typed just before Return arrives in the same frame, and belongs to the name.
     EditTypedText(nameBuffer, sizeof nameBuffer, typed, key, nullptr);
+    CutNameToLine();
     if (key == SDLK_RETURN) {
         if (nameBuffer[0] == 0) {
             Click();
@@ -524,20 +544,13 @@ void DrawDialogCentred(const char *text, int v, float angle, int style)
     DrawDialogText(TextFont, text, Pen(v, (640 - width) / 2), angle, style);
 }
 
-// The name in white from x 145; a character after which the pen would pass x 474 is cut
-// from the buffer with everything after it. Returns the pen after the name.
+// The name in white from x 145. Returns the pen after the name.
 static MPoint DrawName(void)
 {
+    CutNameToLine(); // the last name, kept from an entry with another font
     const FontRecord *font = GetFont(NameFont);
-    MPoint pen = Pen(294, 145);
-    for (int k = 0; nameBuffer[k]; k++) {
-        uint8_t c = (uint8_t)nameBuffer[k];
-        if (pen.h + (int)font->width[c] > NameCut) {
-            nameBuffer[k] = 0;
-            break;
-        }
-        DrawChar(font, c, &pen, 255, 255, 255, 1);
-    }
+    MPoint pen = Pen(294, NameStart);
+    for (int k = 0; nameBuffer[k]; k++) DrawChar(font, (uint8_t)nameBuffer[k], &pen, 255, 255, 255, 1);
     return pen;
 }
 

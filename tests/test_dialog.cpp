@@ -1038,7 +1038,7 @@ TEST_F(DialogRun, ResetRestoresTheDefaultsAndOKCloses)
 
 // ---------------------------------------------------------------- NameDialog
 
-using NameEntry = DialogRun;
+using NameEntry = DialogSteps; // a pad too
 
 TEST_F(NameEntry, TypingBackspaceAndReturn)
 {
@@ -1092,13 +1092,39 @@ TEST_F(NameEntry, TheNextEntryStartsWithTheLastName)
 
 TEST_F(NameEntry, ANameEndsWhereThePenWouldPassColumn474)
 {
-    // 7-pixel glyphs from column 145: 47 end exactly at 474, the 48th would pass it.
-    LoadSolidFont(251, 7, 16);
-    nameBuffer[0] = 0;
-    Type(30, std::string(60, 'W'));
-    Key(100, SDLK_RETURN);
-    Run(NameDialog);
-    EXPECT_EQ(strlen(nameBuffer), 47u);
+    // 7-pixel glyphs from column 145: 47 end exactly at 474, the 48th would pass it. Return
+    // comes long after the typing, or in the frame of the 48th character (typed keys come
+    // first), or of the 49th; or a pad's step adds a 48th and its A follows at once, on
+    // either of the open box's two ticks (it is drawn on one of them).
+    struct Case {
+        const char *name;
+        size_t typed;
+        int32_t returnAt; // ticks after the first character
+        bool pad;
+    } cases[] = {
+        {"Return long after", 60, 70, false},
+        {"Return with the 48th character", 48, 47, false},
+        {"Return with the 49th character", 49, 48, false},
+        {"a pad's step, then A", 47, 60, true},
+        {"a pad's step a tick later, then A", 47, 61, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script::Install();
+        start = RawTicks();
+        LoadSolidFont(251, 7, 16);
+        nameBuffer[0] = 0;
+        Type(30, std::string(c.typed, 'W'));
+        if (c.pad) {
+            Tap(30 + c.returnAt - 1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            Tap(30 + c.returnAt, SDL_CONTROLLER_BUTTON_A);
+        } else {
+            Key(30 + c.returnAt, SDLK_RETURN);
+        }
+        Run(NameDialog);
+        EXPECT_EQ(dialogResult, 1);
+        EXPECT_EQ(strlen(nameBuffer), 47u);
+    }
 }
 
 TEST_F(NameEntry, NarrowGlyphsNeverFillTheBufferPastItsEnd)
