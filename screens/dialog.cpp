@@ -440,11 +440,12 @@ static void TakeInputFromNow(void)
 // drawn every other tick, for half what every tick would cost. Opening and closing keep
 // every tick. Input ends the skipped tick at once (a key, a character, a pad's step, a
 // press of the button), so it is taken as soon as before. Answers whether the tick went by.
+static bool InputCame(void) { return InputWaiting() || mousePressCount != pressesAtInput; }
+
 static bool SkipATick(void)
 {
-    auto inputCame = [] { return InputWaiting() || mousePressCount != pressesAtInput; };
-    while ((uint32_t)RawTicks() < (uint32_t)(nextFrameTick + 1) && !inputCame()) IdleAndPump();
-    if (inputCame()) return false;
+    WaitForTick(nextFrameTick + 1, InputCame);
+    if (InputCame()) return false;
     nextFrameTick++;
     return true;
 }

@@ -18,14 +18,51 @@ static void (*idleHook)(void); // run by every wait; the online game's network
 static uint32_t SdlMilliseconds(void) { return SDL_GetTicks(); }
 static void SdlSleep(uint32_t ms) { SDL_Delay(ms); }
 
+// The events are already acted upon: EventFilter sees each as it is queued.
+static void DropQueuedEvents(void)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+}
+
+static void SdlEventWait(uint32_t ms)
+{
+    // An event still queued would end the wait at once.
+    DropQueuedEvents();
+    SDL_Event event;
+    SDL_WaitEventTimeout(&event, (int)ms);
+}
+
 static MillisecondSource millisecondSource = SdlMilliseconds;
 static SleepFunction sleepFunction = SdlSleep;
+static EventWaitFunction eventWait = SdlEventWait; // set by tests only
+
+// On a test's clock: its sleep a millisecond at a time, until something is queued.
+static void SleepingEventWait(uint32_t ms)
+{
+    DropQueuedEvents();
+    uint32_t start = Milliseconds();
+    while (Milliseconds() - start < ms) {
+        SleepMilliseconds(1);
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    }
+}
+
+static EventWaitFunction DefaultEventWait(void)
+{
+    return millisecondSource == SdlMilliseconds ? SdlEventWait : SleepingEventWait;
+}
 
 void SetTimeSource(MillisecondSource source, SleepFunction sleep)
 {
     millisecondSource = source ? source : SdlMilliseconds;
     sleepFunction = sleep ? sleep : SdlSleep;
+    eventWait = DefaultEventWait();
 }
+
+void SetEventWait(EventWaitFunction wait) { eventWait = wait ? wait : DefaultEventWait(); }
 
 uint32_t Milliseconds(void) { return millisecondSource(); }
 void SleepMilliseconds(uint32_t ms) { sleepFunction(ms); }
@@ -140,12 +177,29 @@ void WaitForInputRelease(void)
     }
 }
 
+// The first millisecond at which RawTicks reads `tick`, or a little after it.
+static uint32_t MillisecondOfTick(int32_t tick) { return (uint32_t)((double)tick / 0.06) + 1; }
+
+void WaitForTick(int32_t tick, bool (*inputCame)(void))
+{
+    while ((uint32_t)RawTicks() < (uint32_t)tick && !(inputCame && inputCame())) {
+        // A connection is served every millisecond, and SDL itself polls pads in such steps.
+        if (idleHook || SDL_NumJoysticks() > 0) {
+            IdleAndPump();
+            continue;
+        }
+        uint32_t due = MillisecondOfTick(tick), now = Milliseconds();
+        eventWait(due > now ? due - now : 1);
+        SDL_PumpEvents();
+    }
+}
+
 int32_t PaceFrame(int32_t *nextTick)
 {
     if ((uint32_t)RawTicks() >= (uint32_t)*nextTick) {
         *nextTick = RawTicks();
         return 2;
     }
-    while ((uint32_t)RawTicks() < (uint32_t)*nextTick) IdleAndPump();
+    WaitForTick(*nextTick, nullptr);
     return 1;
 }

@@ -9,6 +9,11 @@ typedef void (*SleepFunction)(uint32_t ms);
 
 // Tests call this before driving timed code; passing null restores SDL's clock.
 void SetTimeSource(MillisecondSource source, SleepFunction sleep);
+// A wait that an event may end: sleeps up to ms, less when an event arrives. The game
+// waits on SDL's event queue; on a test's clock the test's sleep runs a millisecond at a
+// time until an event is queued. Tests may install their own (null: back to these).
+typedef void (*EventWaitFunction)(uint32_t ms);
+void SetEventWait(EventWaitFunction wait);
 uint32_t Milliseconds(void);
 void SleepMilliseconds(uint32_t ms);
 
@@ -48,6 +53,11 @@ bool MouseClicked(uint32_t *pressesSeen);
 // Returns once no key (other than the lock keys), nothing on a pad and no left mouse
 // button is held.
 void WaitForInputRelease(void);
+// Waits, events pumped, until raw tick `tick` or until inputCame (null: never) answers
+// true, which it is asked after every wake-up. With no connection to serve and no pad to
+// poll it sleeps in one wake-up, which an event ends early; otherwise in IdleAndPump's
+// short sleeps. PaceFrame and the dialogs' skipped tick wait this way.
+void WaitForTick(int32_t tick, bool (*inputCame)(void));
 // The end of a frame of the menu and the dialogs, paced on the raw tick: waits (pumping
 // events) for *nextTick and returns the next frame's step, 1; a frame that is already
 // late re-bases *nextTick on now and returns 2 instead, so the animation catches up.

@@ -3,6 +3,7 @@
 
 #include "shell/clock.h"
 #include "support.h"
+#include "virtualpad.h"
 
 class ClockTest : public testing::Test {
   protected:
@@ -14,6 +15,8 @@ class ClockTest : public testing::Test {
     void TearDown() override
     {
         while (GameClockPaused()) ResumeGameClock();
+        SetIdleHook(nullptr);
+        SetEventWait(nullptr);
         testclock::Uninstall();
     }
 };
@@ -89,4 +92,76 @@ TEST_F(ClockTest, IdleAndPumpSleepsTwoMilliseconds)
     uint32_t before = testclock::Now();
     IdleAndPump();
     EXPECT_EQ(testclock::Now(), before + 2);
+}
+
+// WaitForTick's wake-ups, counted: an event wait that an event ends after eventAfterMs
+// (0: none comes), the idle hook's runs, and the clock's sleeps outside either.
+namespace waits {
+static int eventWaits, hookRuns;
+static uint32_t eventAfterMs;
+static bool eventCame;
+static void EventWait(uint32_t ms)
+{
+    eventWaits++;
+    if (eventAfterMs && eventAfterMs < ms) {
+        testclock::Advance(eventAfterMs);
+        eventCame = true;
+        return;
+    }
+    testclock::Advance(ms);
+}
+static void Hook(void) { hookRuns++; }
+static bool EventCame(void) { return eventCame; }
+static void Reset(uint32_t eventAfter)
+{
+    eventWaits = hookRuns = 0;
+    eventAfterMs = eventAfter;
+    eventCame = false;
+    SetEventWait(EventWait);
+}
+} // namespace waits
+
+// A frame's wait costs a wake-up of its own: one, unless a connection is served every
+// millisecond or a pad is polled (SDL polls pads in such steps anyway), or an event ends it.
+TEST_F(ClockTest, WaitForTickWakesOnceUnlessAConnectionOrAPadIsServedOrAnEventCame)
+{
+    struct Case {
+        const char *what;
+        bool hook, pad;
+        uint32_t eventAfter;
+        int eventWaits;
+        bool reachesTick;
+    } cases[] = {
+        {"nothing to serve", false, false, 0, 1, true},
+        {"an event ends the wait early", false, false, 7, 1, false},
+        {"a connection to serve", true, false, 0, 0, true},
+        {"a pad to poll", false, true, 0, 0, true},
+    };
+    OpenPadSubsystem();
+    for (const Case &c : cases) {
+        VirtualPad pad;
+        if (c.pad) pad.PlugIn();
+        SetIdleHook(c.hook ? waits::Hook : nullptr);
+        testclock::Set(testclock::MsForTick(3000) + 3); // a little into the tick
+        waits::Reset(c.eventAfter);
+        uint32_t before = testclock::Now();
+        WaitForTick(3002, waits::EventCame);
+        EXPECT_EQ(waits::eventWaits, c.eventWaits) << c.what;
+        EXPECT_EQ(RawTicks() == 3002, c.reachesTick) << c.what << ": " << testclock::Now() - before << " ms";
+        EXPECT_GE(waits::hookRuns, c.hook ? 25 : 0) << c.what << ": served every millisecond";
+        pad.Unplug();
+    }
+    ClosePadSubsystem();
+}
+
+TEST_F(ClockTest, WaitForTickEndsAtOnceWhenTheTickHasComeOrInputIsThere)
+{
+    waits::Reset(0);
+    testclock::Set(testclock::MsForTick(4000));
+    WaitForTick(4000, nullptr);
+    WaitForTick(3990, nullptr);
+    waits::eventCame = true;
+    WaitForTick(4005, waits::EventCame);
+    EXPECT_EQ(waits::eventWaits, 0);
+    EXPECT_EQ(testclock::Now(), testclock::MsForTick(4000));
 }

@@ -347,6 +347,43 @@ TEST_F(DialogRun, TheOpenBoxIsDrawnEveryOtherTick)
     EXPECT_LE(drawn, 21) << "but is drawn only every other tick";
 }
 
+// Wake-ups of the program, counted: the clock's sleeps, and a wait that an event may end
+// as one however long it lasts.
+namespace wakeups {
+static int count;
+static bool inEventWait;
+static void EventWait(uint32_t ms)
+{
+    count++;
+    inEventWait = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    for (uint32_t begun = Milliseconds(); Milliseconds() - begun < ms;) {
+        SleepMilliseconds(1);
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) break;
+    }
+    inEventWait = false;
+}
+} // namespace wakeups
+
+// Between its frames an open box sleeps in one wake-up a tick, not in many short ones.
+TEST_F(DialogRun, TheOpenBoxWakesOnceATick)
+{
+    wakeups::count = 0;
+    SetEventWait(wakeups::EventWait);
+    script::OnEverySleep([] { wakeups::count += !wakeups::inEventWait; });
+    int atStart = 0, atEnd = 0;
+    At(40, [&] { atStart = wakeups::count; });
+    At(80, [&] { atEnd = wakeups::count; });
+    Key(90, SDLK_ESCAPE);
+    Run(PauseDialog);
+    SetEventWait(nullptr);
+    EXPECT_GT(atEnd - atStart, 20) << "every frame still waits";
+    EXPECT_LE(atEnd - atStart, 48) << "once a tick, and a little more";
+}
+
 TEST_F(DialogRun, TheScreenAfterADialogIsTheScreenBeforeIt)
 {
     // Row 112 lies inside the open box of the controls dialog only.
