@@ -55,8 +55,9 @@ static bool keyFromPad;       // this frame's key press is a pad's step
 static uint32_t pressesAtInput; // mousePressCount when this frame read its input
 static uint32_t cornerSave[4][CornerSize][CornerSize]; // clean screen under the corners
 
+// Each frame is composed on the frame itself: only the box and the strips it uncovers
+// change, and every pixel of them is drawn again.
 static SDL_Surface *cleanCopy;     // the screen as it was when the dialog opened
-static SDL_Surface *dialogSurface; // where each frame is composed
 static SDL_Surface *header, *headerWeights, *headerMask;
 
 // ---------------------------------------------------------------- the box tables
@@ -293,7 +294,6 @@ static void OpenDialog(int kind)
     headerWeights = LoadHeaderPicture(HeaderWeights, 32);
     headerMask = LoadHeaderPicture(HeaderMask, 8);
     cleanCopy = CopyOfFrame();
-    dialogSurface = CopyOfFrame();
     SoundEffects_PlayCentred(SndDialogOpen);
     nextFrameTick = RawTicks();
     boxFrame = 0;
@@ -339,7 +339,7 @@ static void UncoverStrips(const MRect *r)
         {p.top, p.left, p.bottom, r->left},
         {p.top, r->right, p.bottom, p.right},
     };
-    for (const MRect &s : strips) CopyArea(cleanCopy, dialogSurface, &s);
+    for (const MRect &s : strips) CopyArea(cleanCopy, FrameSurface, &s);
 }
 
 // Returns whether the animation has reached its last frame; the box of this frame in *r.
@@ -350,7 +350,7 @@ static bool BoxStep(MRect *r)
     *r = DialogBoxRect(dialogKind, closing, boxFrame);
     WashColours colours;
     CornerColours(&colours);
-    GradientWash(cleanCopy, dialogSurface, r, r, &colours, DialogDarkening(closing, boxFrame));
+    GradientWash(cleanCopy, FrameSurface, r, r, &colours, DialogDarkening(closing, boxFrame));
     UncoverStrips(r);
     colourPhase += (float)animationStep * phaseSpeed;
     if (colourPhase >= 4.0f) colourPhase -= 4.0f;
@@ -369,7 +369,7 @@ static void DrawHeader(const MRect *box)
     MRect to = {top, left, (int16_t)(top + HeaderHeight), (int16_t)(left + HeaderWidth)};
     MRect picture = {0, 0, HeaderHeight, HeaderWidth};
     int amount = contentTicks <= 63 ? 4 * contentTicks : 255;
-    BlendThroughMasks(dialogSurface, header, headerMask, headerWeights, dialogSurface, &to,
+    BlendThroughMasks(FrameSurface, header, headerMask, headerWeights, FrameSurface, &to,
                       &picture, &picture, &picture, &to, amount);
 }
 
@@ -380,18 +380,22 @@ static void ShowCursorKind(int kind)
     shownCursor = kind;
 }
 
+// Before the box is drawn: a window that had lost the focus may have lost its pixels too.
+static void RepaintIfAsked(void)
+{
+    if (!repaintWhole) return;
+    RestoreFrame();
+    repaintWhole = false;
+    compareWhole = true;
+}
+
 static void DrawContent(const MRect *box)
 {
-    if (repaintWhole) {
-        RestoreFrame();
-        repaintWhole = false;
-        compareWhole = true;
-    }
     contentTicks += animationStep;
     DrawHeader(box);
-    SDLU_AcquireSurface(dialogSurface);
+    SDLU_AcquireSurface(FrameSurface);
     DialogStepsOf(dialogKind).draw(dialogResult, contentTicks);
-    SDLU_ReleaseSurface(dialogSurface);
+    SDLU_ReleaseSurface(FrameSurface);
     ShowCursorKind(dialogResult != ResultNone ? CursorHand : CursorArrow);
 }
 
@@ -399,12 +403,12 @@ static void ShowBox(const MRect *box)
 {
     MRect shown = *box;
     if (!BoxEmpty(&previousBox)) UnionMRect(&previousBox, box, &shown);
-    CopyArea(dialogSurface, FrameSurface, &shown);
     // Everything outside the box stands still while a dialog runs: comparing the whole
-    // frame every frame cost more than the game's own frames.
+    // frame every frame cost more than the game's own frames. Inside it the wash's colours
+    // drift every frame, so nearly all of it changes: it goes out without a comparison.
     if (!compareWhole) {
         SDL_Rect area;
-        LimitNextFrameChanges(SDLRectFromMRect(&shown, &area), 1);
+        TakeNextFrameChangesWhole(SDLRectFromMRect(&shown, &area), 1);
     }
     compareWhole = false;
     PresentFrame();
@@ -472,12 +476,13 @@ static bool DialogFrame(void)
         boxFrame = 0;
         closing = true;
     }
+    RepaintIfAsked();
     MRect box;
     bool done = BoxStep(&box);
     boxDone = done;
     SaveDialogCorners(cleanCopy, &box);
     if (!closing && done) DrawContent(&box);
-    DrawDialogFrame(dialogSurface, &box);
+    DrawDialogFrame(FrameSurface, &box);
     ShowBox(&box);
     // (the frame drawn was boxFrame - animationStep, or the last one again)
     if (!closing && !standsWhole && (done || boxFrame - animationStep == LastBoxFrame))
@@ -495,7 +500,6 @@ static void CloseDialog(void (*hook)(void))
     RestoreFrame();
     PresentFrame();
     FreeSurface(&cleanCopy);
-    FreeSurface(&dialogSurface);
     FreeSurface(&header);
     FreeSurface(&headerWeights);
     FreeSurface(&headerMask);

@@ -410,6 +410,29 @@ TEST_F(DialogRun, TheScreenAfterADialogIsTheScreenBeforeIt)
     }
 }
 
+// The frame is drawn on directly: nothing of any kind may land outside its open box.
+TEST_F(DialogRun, NothingIsDrawnOutsideTheOpenBox)
+{
+    for (int kind : {PauseDialog, VideoDialog, ControlsDialog, ContinueDialog, NameDialog}) {
+        PaintPattern(); // the continue offer's follow-up draws a new round
+        script::Install();
+        start = RawTicks();
+        MRect box = DialogBoxRect(kind, false, 18);
+        int outside = 0;
+        for (int t = 20; t <= 80; t += 3)
+            At(t, [&] {
+                for (int y = 0; y < 480; y++)
+                    for (int x = 0; x < 640; x++) {
+                        bool inBox = y >= box.top && y < box.bottom && x >= box.left && x < box.right;
+                        outside += !inBox && FrameRGB(x, y) != (pattern[y][x] & 0xFFFFFF);
+                    }
+            });
+        Key(85, SDLK_ESCAPE);
+        Run(kind);
+        EXPECT_EQ(outside, 0) << "kind " << kind;
+    }
+}
+
 TEST_F(DialogRun, TheHeaderDissolvesInOverTheBox)
 {
     WriteSolidPicture(folder, 500, 246, 111, 0xFF0000);

@@ -263,6 +263,24 @@ TEST_F(ChangesTest, ALimitedCollectionLooksOnlyInItsAreasAndOnlyOnce)
     EXPECT_EQ(Covered(50, 200, count), 0);
 }
 
+// A dialog's box is drawn anew every frame: it is reported whole without a look, once, and
+// the copy takes it, so the next collection finds it unchanged; elsewhere nothing is looked at.
+TEST_F(ChangesTest, AreasTakenWholeAreReportedWithoutALookAndKept)
+{
+    SDL_Rect box = {80, 120, 481, 241}; // no tile boundary on any edge
+    SetPixel32(frame, 300, 200, 0x123456);
+    SetPixel32(frame, 20, 20, 0x654321);
+    TakeNextFrameChangesWhole(&box, 1);
+    int count = CollectFrameChanges(frame, wholeFrame, changes);
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(SDL_RectEquals(&changes[0], &box)) << "the area as it is, though mostly unchanged";
+    count = CollectFrameChanges(frame, wholeFrame, changes);
+    EXPECT_EQ(Covered(300, 200, count), 0) << "kept";
+    EXPECT_EQ(Covered(20, 20, count), 1) << "outside: left for a later look";
+    LimitNextFrameChanges(&box, 1);
+    EXPECT_EQ(CollectFrameChanges(frame, wholeFrame, changes), 0) << "a plain limit looks again";
+}
+
 TEST_F(ChangesTest, NoAreasMeanNothingDrawnAndAfterForgettingTheLimitIsIgnored)
 {
     SetPixel32(frame, 320, 200, 0x654321);

@@ -19,6 +19,7 @@ static uint32_t shownFrame[FrameWidth * FrameHeight]; // the frame as last shown
 static bool shownValid;                               // shownFrame can be compared with
 static SDL_Rect limits[MaxFrameLimits];               // where the next collection looks
 static int limitCount = -1;                           // their number; -1 looks everywhere
+static bool limitsWhole;                              // they are reported without a look
 
 void ForgetShownFrame(void) { shownValid = false; }
 
@@ -27,6 +28,13 @@ void LimitNextFrameChanges(const SDL_Rect *areas, int count)
     // Dropping areas past the table would hide their changes: then look everywhere.
     limitCount = count <= MaxFrameLimits ? count : -1;
     for (int i = 0; i < limitCount; i++) limits[i] = areas[i];
+    limitsWhole = false;
+}
+
+void TakeNextFrameChangesWhole(const SDL_Rect *areas, int count)
+{
+    LimitNextFrameChanges(areas, count);
+    limitsWhole = limitCount >= 0;
 }
 
 static const uint32_t *FrameRow(const SDL_Surface *frame, int y)
@@ -34,12 +42,11 @@ static const uint32_t *FrameRow(const SDL_Surface *frame, int y)
     return (const uint32_t *)((const uint8_t *)frame->pixels + (size_t)y * frame->pitch);
 }
 
-static void KeepWholeArea(const SDL_Surface *frame, const SDL_Rect &area)
+static void KeepArea(const SDL_Surface *frame, const SDL_Rect &area)
 {
     for (int y = area.y; y < area.y + area.h; y++)
         memcpy(&shownFrame[y * FrameWidth + area.x], FrameRow(frame, y) + area.x,
                (size_t)area.w * 4);
-    shownValid = true;
 }
 
 // Marks the tiles of row y that differ from the shown copy, and updates the copy.
@@ -109,7 +116,8 @@ int CollectFrameChanges(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect
     int limited = limitCount;
     limitCount = -1;
     if (!shownValid) {
-        KeepWholeArea(frame, area);
+        KeepArea(frame, area);
+        shownValid = true;
         changes[0] = area;
         return 1;
     }
@@ -117,7 +125,13 @@ int CollectFrameChanges(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect
     if (limited < 0) count = CollectIn(frame, area, changes, 0);
     for (int i = 0; i < limited; i++) {
         SDL_Rect part;
-        if (SDL_IntersectRect(&limits[i], &area, &part)) count = CollectIn(frame, part, changes, count);
+        if (!SDL_IntersectRect(&limits[i], &area, &part)) continue;
+        if (!limitsWhole) {
+            count = CollectIn(frame, part, changes, count);
+            continue;
+        }
+        KeepArea(frame, part);
+        changes[count++] = part; // at most MaxFrameLimits: within the table
     }
     if (count > MaxFrameChanges) {
         // Runs past the table were not kept: the whole area covers them.

@@ -16,6 +16,9 @@ int CollectFrameChanges(const SDL_Surface *frame, const SDL_Rect &area, SDL_Rect
 // after ForgetShownFrame.
 enum { MaxFrameLimits = 4 };
 void LimitNextFrameChanges(const SDL_Rect *areas, int count);
+// The same, for a screen that drew every pixel of these areas anew (a dialog's box, whose
+// colours drift): the next collection reports them whole, without comparing them first.
+void TakeNextFrameChangesWhole(const SDL_Rect *areas, int count);
 // Whatever is on screen can no longer be trusted (exposed, resized, another layout or
 // brightness): the next collection reports everything.
 void ForgetShownFrame(void);
