@@ -115,6 +115,43 @@ TEST(ScaleFrame, SmoothScalingMixesNeighboursAsAGraphicsCardDoes)
     SDL_FreeSurface(frame);
 }
 
+// At exactly twice the size, to the bit: column 2j mixes frame columns j - 1 and j by 3/4
+// of the second, column 2j + 1 columns j and j + 1 by 1/4 (clamped at the edges), and rows
+// likewise; each byte rounded down, across first. Areas may start and end inside a pair.
+TEST(ScaleFrame, DoublingMixesEveryPixelExactly)
+{
+    SDL_Surface *frame = DetailedFrame();
+    ScaleLayout l = ComputeScaleLayout(1280, 960, wholeFrame, false);
+    auto tap = [](int i, int size, int *first, int *second) {
+        *first = i % 2 ? (i - 1) / 2 : i / 2 - 1;
+        *second = *first + 1 < size ? *first + 1 : size - 1;
+        if (*first < 0) *first = 0;
+        return i % 2 ? 64 : 192;
+    };
+    auto mix = [](uint32_t a, uint32_t b, int w) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= ((((a >> shift) & 255) * (256 - w) + ((b >> shift) & 255) * w) >> 8) << shift;
+        return out;
+    };
+    auto across = [&](int x, int y) {
+        int a, b, w = tap(x, 640, &a, &b);
+        return mix(Pixel32At(frame, a, y), Pixel32At(frame, b, y), w);
+    };
+    for (SDL_Rect area : {SDL_Rect{0, 0, 1280, 960}, SDL_Rect{161, 240, 963, 3}, SDL_Rect{1277, 5, 3, 2}}) {
+        Window out(1280, 960);
+        Scale(l, frame, &out, area);
+        int wrong = 0;
+        for (int y = area.y; y < area.y + area.h; y++)
+            for (int x = area.x; x < area.x + area.w; x++) {
+                int a, b, w = tap(y, 480, &a, &b);
+                wrong += (out.at(x, y) & 0xFFFFFF) != (mix(across(x, a), across(x, b), w) & 0xFFFFFF);
+            }
+        EXPECT_EQ(wrong, 0) << "area at " << area.x << "," << area.y;
+    }
+    SDL_FreeSurface(frame);
+}
+
 TEST(ScaleFrame, BrightnessScalesEveryChannel)
 {
     SDL_Surface *frame = MakeSurface32(640, 480, 0xC86432);

@@ -21,6 +21,10 @@ static std::vector<Tap> rowTaps;          // one per viewport row
 static std::vector<uint32_t> rowCache[2]; // frame rows already scaled across, per slot
 static std::vector<uint16_t> byteWeights; // each column tap's weight, once per byte of a pixel
 static std::vector<uint32_t> firstTaps, secondTaps; // a row's two frame pixels per column
+// Smooth doubling (a 1280x960 window): columns 2j and 2j + 1 mix frame pixels k - 1, k and
+// k, k + 1 by 192 and 64, which needs no gathering. Per column: where the run of such
+// pairs that starts there ends (itself when none starts), and where the next run starts.
+static std::vector<int> doublingEnd, nextDoubling;
 static int cachedRow[2];                  // the frame row each slot holds, -1 for none
 
 bool SameLayout(const ScaleLayout &a, const ScaleLayout &b)
@@ -102,6 +106,29 @@ static void BuildTaps(std::vector<Tap> *taps, int count, int bandStart, int band
     }
 }
 
+static bool PairDoubles(const Tap &a, const Tap &b)
+{
+    return a.weight == 192 && a.second == a.first + 1 && b.weight == 64 && b.first == a.second &&
+           b.second == b.first + 1;
+}
+
+static void FindDoublings(void)
+{
+    int n = (int)columnTaps.size();
+    doublingEnd.assign((size_t)n + 2, 0);
+    nextDoubling.assign((size_t)n + 2, n);
+    doublingEnd[(size_t)n] = n;
+    doublingEnd[(size_t)n + 1] = n + 1;
+    for (int i = n - 1; i >= 0; i--) {
+        const Tap *t = &columnTaps[(size_t)i];
+        bool doubles = i + 1 < n && PairDoubles(t[0], t[1]);
+        // A run goes on only to the next frame pixel.
+        bool goesOn = i + 2 < n && t[2].first == t[0].first + 1;
+        doublingEnd[(size_t)i] = !doubles ? i : goesOn ? doublingEnd[(size_t)i + 2] : i + 2;
+        nextDoubling[(size_t)i] = doubles ? i : nextDoubling[(size_t)i + 1];
+    }
+}
+
 static void PrepareTables(const ScaleLayout &l)
 {
     if (tablesBuilt && SameLayout(l, tableLayout)) return;
@@ -111,6 +138,7 @@ static void PrepareTables(const ScaleLayout &l)
     for (size_t i = 0; i < byteWeights.size(); i++) byteWeights[i] = columnTaps[i / 4].weight;
     firstTaps.resize(columnTaps.size());
     secondTaps.resize(columnTaps.size());
+    FindDoublings();
     tableLayout = l;
     tablesBuilt = true;
 }
@@ -167,6 +195,43 @@ static void MixRows(const uint32_t *upper, const uint32_t *lower, uint32_t *dst,
     for (int i = 0; i < n * 4; i++) d[i] = (uint8_t)((uint16_t)(MixByte(a[i], b[i], w) * l) >> 8);
 }
 
+// Output columns [from, to) of one frame row, any layout.
+static void MixColumns(const uint32_t *src, int from, int to, uint32_t *out)
+{
+    // The two pixels of each column side by side first; then their bytes are mixed, each
+    // by its own column's weight.
+    const Tap *taps = columnTaps.data();
+    int n = to - from;
+    uint32_t *first = firstTaps.data(), *second = secondTaps.data();
+    for (int i = 0; i < n; i++) {
+        first[i] = src[taps[from + i].first];
+        second[i] = src[taps[from + i].second];
+    }
+    const uint8_t *__restrict a = (const uint8_t *)first;
+    const uint8_t *__restrict b = (const uint8_t *)second;
+    const uint16_t *__restrict w = byteWeights.data() + (size_t)from * 4;
+    uint8_t *__restrict d = (uint8_t *)out;
+    for (int i = 0; i < n * 4; i++) d[i] = MixByte(a[i], b[i], w[i]);
+}
+
+// `pairs` pairs of doubled columns from frame pixel `src` (the k - 1 of the first pair) on:
+// the even columns and the odd ones apart, then side by side, each loop a plain one that
+// the compiler does sixteen bytes at a time.
+static void DoubleColumns(const uint32_t *src, uint32_t *out, int pairs)
+{
+    const uint8_t *__restrict s = (const uint8_t *)src;
+    uint8_t *__restrict even = (uint8_t *)firstTaps.data();
+    uint8_t *__restrict odd = (uint8_t *)secondTaps.data();
+    for (int b = 0; b < 4 * pairs; b++) even[b] = MixByte(s[b], s[b + 4], 192);
+    for (int b = 0; b < 4 * pairs; b++) odd[b] = MixByte(s[b + 4], s[b + 8], 64);
+    const uint32_t *__restrict e = firstTaps.data(), *__restrict o = secondTaps.data();
+    uint32_t *__restrict d = out;
+    for (int j = 0; j < pairs; j++) {
+        d[2 * j] = e[j];
+        d[2 * j + 1] = o[j];
+    }
+}
+
 // Frame row `row` scaled across output columns [from, to) of the viewport, kept in a slot.
 static const uint32_t *ScaledRow(const uint32_t *frame, int framePitch, int row, int from,
                                  int to, int avoidSlot)
@@ -185,18 +250,18 @@ static const uint32_t *ScaledRow(const uint32_t *frame, int framePitch, int row,
         cachedRow[slot] = row;
         return cache.data();
     }
-    // The two pixels of each column side by side first; then their bytes are mixed, each
-    // by its own column's weight.
-    uint32_t *first = firstTaps.data(), *second = secondTaps.data();
-    for (int i = 0; i < n; i++) {
-        first[i] = src[taps[from + i].first];
-        second[i] = src[taps[from + i].second];
+    for (int i = from; i < to;) {
+        int end = doublingEnd[(size_t)i];
+        if (end > to) end = i + ((to - i) & ~1);
+        if (end > i) {
+            DoubleColumns(src + taps[i].first, &cache[(size_t)(i - from)], (end - i) / 2);
+        } else {
+            end = nextDoubling[(size_t)i] < to ? nextDoubling[(size_t)i] : to;
+            if (end == i) end = i + 1; // half a pair at the end of the area
+            MixColumns(src, i, end, &cache[(size_t)(i - from)]);
+        }
+        i = end;
     }
-    const uint8_t *__restrict a = (const uint8_t *)first;
-    const uint8_t *__restrict b = (const uint8_t *)second;
-    const uint16_t *__restrict w = byteWeights.data() + (size_t)from * 4;
-    uint8_t *__restrict d = (uint8_t *)cache.data();
-    for (int i = 0; i < n * 4; i++) d[i] = MixByte(a[i], b[i], w[i]);
     cachedRow[slot] = row;
     return cache.data();
 }
