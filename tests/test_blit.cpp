@@ -1,6 +1,8 @@
 // test_blit.cpp -- every blitter against hand-computed pixels, and the common clipping rule.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "graphics/blit.h"
 #include "support.h"
 
@@ -194,6 +196,31 @@ TEST_F(BlitTest, GradientWashInterpolatesBetweenCorners)
     EXPECT_GT((right >> 16) & 0xFF, 200u) << "red grows to the right";
     EXPECT_EQ(right >> 24, 0u);
     SDL_FreeSurface(big);
+}
+
+// Along a row the even and the odd columns each climb one ramp, a dither step apart, to
+// the right corner's colour: whatever width, however many columns go four at a time.
+TEST_F(BlitTest, GradientWashClimbsItsRampAcrossAWholeRow)
+{
+    for (int width : {5, 8, 37, 480}) {
+        SDL_Surface *big = MakeSurface32(width, 2, 0);
+        WashColours c = {{0, 0, 0}, {255, 0, 0}, {0, 0, 0}, {255, 0, 0}};
+        MRect r = MakeMRect(0, 0, 2, width);
+        GradientWash(big, big, &r, &r, &c, 256);
+        for (int y = 0; y < 2; y++) {
+            int before[2] = {0, 0};
+            for (int x = 0; x < width; x++) {
+                int red = (int)(Pixel32At(big, x, y) >> 16);
+                EXPECT_GE(red, before[x & 1]) << width << " wide, column " << x << ", row " << y;
+                before[x & 1] = red;
+                if (x) EXPECT_LE(std::abs(red - (int)(Pixel32At(big, x - 1, y) >> 16)), 510 / width + 2)
+                    << width << " wide, column " << x << ", row " << y;
+            }
+            EXPECT_GE(Pixel32At(big, width - 1, y) >> 16, (uint32_t)(255 - 2 * 255 / width - 1))
+                << width << " wide, row " << y;
+        }
+        SDL_FreeSurface(big);
+    }
 }
 
 TEST_F(BlitTest, GradientWashDitherParityFollowsTheDestinationTop)
