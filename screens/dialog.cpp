@@ -442,16 +442,27 @@ static void TakeInputFromNow(void)
 
 // An open box changes slowly (its colours drift, its texts shimmer) but wholly: it is
 // drawn every other tick, for half what every tick would cost. Opening and closing keep
-// every tick. Input ends the skipped tick at once (a key, a character, a pad's step, a
-// press of the button), so it is taken as soon as before. Answers whether the tick went by.
+// every tick, and so does a frame that is late. Input ends the skipped tick at once (a key,
+// a character, a pad's step, a press of the button), so it is taken as soon as before.
+// The wait for both ticks is one: a wake-up costs too.
 static bool InputCame(void) { return InputWaiting() || mousePressCount != pressesAtInput; }
 
-static bool SkipATick(void)
+static void PaceDialogFrame(void)
 {
+    bool late = (uint32_t)RawTicks() >= (uint32_t)nextFrameTick;
+    if (late || closing || !boxDone) {
+        frameStep = animationStep = PaceFrame(&nextFrameTick);
+        return;
+    }
+    frameStep = 1;
     WaitForTick(nextFrameTick + 1, InputCame);
-    if (InputCame()) return false;
+    if (InputCame()) { // the next frame comes at its own tick, no earlier
+        WaitForTick(nextFrameTick, nullptr);
+        animationStep = 1;
+        return;
+    }
     nextFrameTick++;
-    return true;
+    animationStep = 2;
 }
 
 // ================================================================ one dialog frame
@@ -487,9 +498,7 @@ static bool DialogFrame(void)
     // (the frame drawn was boxFrame - animationStep, or the last one again)
     if (!closing && !standsWhole && (done || boxFrame - animationStep == LastBoxFrame))
         TakeInputFromNow();
-    frameStep = PaceFrame(&nextFrameTick);
-    animationStep = frameStep;
-    if (frameStep == 1 && !closing && boxDone && SkipATick()) animationStep = 2;
+    PaceDialogFrame();
     return true;
 }
 

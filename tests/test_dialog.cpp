@@ -368,8 +368,9 @@ static void EventWait(uint32_t ms)
 }
 } // namespace wakeups
 
-// Between its frames an open box sleeps in one wake-up a tick, not in many short ones.
-TEST_F(DialogRun, TheOpenBoxWakesOnceATick)
+// Between its frames (every other tick) an open box sleeps in one wake-up, not in many
+// short ones nor in one a tick.
+TEST_F(DialogRun, TheOpenBoxWakesOnceAFrame)
 {
     wakeups::count = 0;
     SetEventWait(wakeups::EventWait);
@@ -380,8 +381,8 @@ TEST_F(DialogRun, TheOpenBoxWakesOnceATick)
     Key(90, SDLK_ESCAPE);
     Run(PauseDialog);
     SetEventWait(nullptr);
-    EXPECT_GT(atEnd - atStart, 20) << "every frame still waits";
-    EXPECT_LE(atEnd - atStart, 48) << "once a tick, and a little more";
+    EXPECT_GE(atEnd - atStart, 15) << "every frame still waits";
+    EXPECT_LE(atEnd - atStart, 24) << "once a frame of two ticks, and a little more";
 }
 
 TEST_F(DialogRun, TheScreenAfterADialogIsTheScreenBeforeIt)
