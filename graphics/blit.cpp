@@ -1,6 +1,8 @@
 // blit.cpp -- the software blitters: masked copies, tints, weight-map blends and gradient washes.
 #include "graphics/blit.h"
 
+#include <cstring>
+
 SDL_Surface *zoradSheet;
 SDL_Surface *zoradMask;
 
@@ -132,14 +134,35 @@ void BlendThroughWeightMap(SDL_Surface *first, SDL_Surface *second, SDL_Surface 
     }
 }
 
-// Weight-map pixel scaled by amount, per channel (m.ch * amount) >> 8.
-static inline Uint32 ScaleWeights(Uint32 m, Uint32 amount)
+// Pixels BlendThroughMasks works on at once: enough for the compiler's vectors, few enough
+// to stay in the first-level cache.
+enum { BlendChunk = 64 };
+
+// One chunk of a row, in plain loops the compiler does many bytes at a time: the first
+// source copied aside (it may be the destination itself), every byte mixed by its weight
+// scaled by amount, then per pixel the mix, or what the weights and the mask choose instead.
+static void BlendChunkOfRow(const Uint32 *first, const Uint32 *second, const Uint8 *mask,
+                            const Uint32 *weights, Uint32 *to, int n, Uint32 amount)
 {
-    Uint32 rb = (((m & 0x00FF00FF) * amount) >> 8) & 0x00FF00FF;
-    Uint32 g = (((m & 0x0000FF00) * amount) >> 8) & 0x0000FF00;
-    return rb | g;
+    Uint32 a[BlendChunk], mixed[BlendChunk], scaled[BlendChunk];
+    memcpy(a, first, (size_t)n * 4);
+    const Uint8 *__restrict fa = (const Uint8 *)a, *__restrict fb = (const Uint8 *)second;
+    const Uint8 *__restrict fm = (const Uint8 *)weights;
+    Uint8 *__restrict out = (Uint8 *)mixed, *__restrict sw = (Uint8 *)scaled;
+    for (int i = 0; i < 4 * n; i++) {
+        Uint16 w = (Uint16)((Uint16)(fm[i] * amount) >> 8);
+        sw[i] = (Uint8)w;
+        out[i] = (Uint8)((Uint16)(fa[i] * (255 - w) + fb[i] * w) >> 8);
+    }
+    for (int x = 0; x < n; x++) {
+        Uint32 w = scaled[x] & 0xFFFFFF;
+        Uint32 blended = w == 0 ? a[x] : w == 0xFFFFFF ? second[x] : mixed[x] & 0xFFFFFF;
+        to[x] = mask[x] ? blended : to[x];
+    }
 }
 
+// Per channel S = (weight * amount) >> 8: the second source weighted by S, the first by
+// 255 - S; S of 0 everywhere is the first pixel whole, 255 the second.
 void BlendThroughMasks(SDL_Surface *first, SDL_Surface *second, SDL_Surface *mask,
                        SDL_Surface *weightMap, SDL_Surface *dest, const MRect *firstRect,
                        const MRect *secondRect, const MRect *maskRect, const MRect *weightRect,
@@ -147,23 +170,13 @@ void BlendThroughMasks(SDL_Surface *first, SDL_Surface *second, SDL_Surface *mas
 {
     Span s;
     if (!ClipSpan(dest, destRect, Width(secondRect), Height(secondRect), &s)) return;
-    for (int y = s.y0; y < s.h; y++) {
-        const Uint32 *a = Pixel32(first, firstRect, s.x0, y);
-        const Uint32 *b = Pixel32(second, secondRect, s.x0, y);
-        const Uint8 *k = Pixel8(mask, maskRect, s.x0, y);
-        const Uint32 *m = Pixel32(weightMap, weightRect, s.x0, y);
-        Uint32 *to = Pixel32(dest, destRect, s.x0, y);
-        for (int x = s.x0; x < s.w; x++, a++, b++, k++, m++, to++) {
-            if (!*k) continue;
-            Uint32 scaled = ScaleWeights(*m, (Uint32)amount);
-            if (scaled == 0)
-                *to = *a;
-            else if (scaled == 0xFFFFFF)
-                *to = *b;
-            else
-                *to = MixByWeights(*b, *a, scaled); // second weighted by S, first by 255 - S
+    for (int y = s.y0; y < s.h; y++)
+        for (int x = s.x0; x < s.w; x += BlendChunk) {
+            int n = s.w - x < BlendChunk ? s.w - x : BlendChunk;
+            BlendChunkOfRow(Pixel32(first, firstRect, x, y), Pixel32(second, secondRect, x, y),
+                            Pixel8(mask, maskRect, x, y), Pixel32(weightMap, weightRect, x, y),
+                            Pixel32(dest, destRect, x, y), n, (Uint32)amount);
         }
-    }
 }
 
 // One channel of a wash pixel: source shaded by (256 - w), plus the gradient stream.

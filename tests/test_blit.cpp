@@ -165,6 +165,43 @@ TEST_F(BlitTest, BlendThroughMasksDissolvesAlongTheWeightMap)
     SDL_FreeSurface(map);
 }
 
+// As the dialog's header dissolves: in place over the first source, a row longer than any
+// run the blend takes at once, a weight and a mask byte of their own at every pixel.
+TEST_F(BlitTest, BlendThroughMasksInPlaceGivesEachPixelItsOwnMix)
+{
+    const int w = 150;
+    SDL_Surface *frame = MakeSurface32(w, 2, 0), *header = MakeSurface32(w, 2, 0);
+    SDL_Surface *map = MakeSurface32(w, 2, 0), *holes = MakeSurface8(w, 2, 1);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < w; x++) {
+            SetPixel32(frame, x, y, 0xA5000000u | (uint32_t)(x * 7919 + y * 31) % 0xFFFFFF);
+            SetPixel32(header, x, y, 0x5A000000u | (uint32_t)(x * 104729 + y * 17) % 0xFFFFFF);
+            SetPixel32(map, x, y, x % 7 == 0 ? 0 : (uint32_t)(x * 2654435761u) & 0xFFFFFF);
+            SetPixel8(holes, x, y, x % 5 != 3);
+        }
+    SDL_Surface *before = MakeSurface32(w, 2, 0);
+    SDL_BlitSurface(frame, nullptr, before, nullptr);
+    MRect r = MakeMRect(0, 0, 2, w);
+    const uint32_t amount = 200;
+    BlendThroughMasks(frame, header, holes, map, frame, &r, &r, &r, &r, &r, (int)amount);
+    int wrong = 0;
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t a = Pixel32At(before, x, y), b = Pixel32At(header, x, y), m = Pixel32At(map, x, y);
+            uint32_t expected = 0, weights = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                uint32_t s = (((m >> shift) & 255) * amount) >> 8;
+                weights |= s << shift;
+                expected |= ((((a >> shift) & 255) * (255 - s) + ((b >> shift) & 255) * s) >> 8) << shift;
+            }
+            if (weights == 0) expected = a;
+            if (!Pixel8At(holes, x, y)) expected = a;
+            wrong += Pixel32At(frame, x, y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    for (SDL_Surface *s : {frame, header, map, holes, before}) SDL_FreeSurface(s);
+}
+
 TEST_F(BlitTest, GradientWashWithEqualCornersIsACheckerboardOfCAndCMinusOne)
 {
     SDL_Surface *big = MakeSurface32(7, 5, 0xFF123456);
@@ -213,8 +250,8 @@ TEST_F(BlitTest, GradientWashClimbsItsRampAcrossAWholeRow)
                 int red = (int)(Pixel32At(big, x, y) >> 16);
                 EXPECT_GE(red, before[x & 1]) << width << " wide, column " << x << ", row " << y;
                 before[x & 1] = red;
-                if (x) EXPECT_LE(std::abs(red - (int)(Pixel32At(big, x - 1, y) >> 16)), 510 / width + 2)
-                    << width << " wide, column " << x << ", row " << y;
+                int left = x ? (int)(Pixel32At(big, x - 1, y) >> 16) : red;
+                EXPECT_LE(std::abs(red - left), 510 / width + 2) << width << " wide, column " << x << ", row " << y;
             }
             EXPECT_GE(Pixel32At(big, width - 1, y) >> 16, (uint32_t)(255 - 2 * 255 / width - 1))
                 << width << " wide, row " << y;
