@@ -62,7 +62,12 @@ void SetTimeSource(MillisecondSource source, SleepFunction sleep)
     eventWait = DefaultEventWait();
 }
 
-void SetEventWait(EventWaitFunction wait) { eventWait = wait ? wait : DefaultEventWait(); }
+EventWaitFunction SetEventWait(EventWaitFunction wait)
+{
+    EventWaitFunction replaced = eventWait;
+    eventWait = wait ? wait : DefaultEventWait();
+    return replaced;
+}
 
 uint32_t Milliseconds(void) { return millisecondSource(); }
 void SleepMilliseconds(uint32_t ms) { sleepFunction(ms); }

@@ -11,9 +11,10 @@ typedef void (*SleepFunction)(uint32_t ms);
 void SetTimeSource(MillisecondSource source, SleepFunction sleep);
 // A wait that an event may end: sleeps up to ms, less when an event arrives. The game
 // waits on SDL's event queue; on a test's clock the test's sleep runs a millisecond at a
-// time until an event is queued. Tests may install their own (null: back to these).
+// time until an event is queued. Tests may install their own (null: back to these); the
+// one replaced is returned, for a test that wraps it.
 typedef void (*EventWaitFunction)(uint32_t ms);
-void SetEventWait(EventWaitFunction wait);
+EventWaitFunction SetEventWait(EventWaitFunction wait);
 uint32_t Milliseconds(void);
 void SleepMilliseconds(uint32_t ms);
 

@@ -348,22 +348,16 @@ TEST_F(DialogRun, TheOpenBoxIsDrawnEveryOtherTick)
 }
 
 // Wake-ups of the program, counted: the clock's sleeps, and a wait that an event may end
-// as one however long it lasts.
+// (the clock's own, wrapped) as one however long it lasts.
 namespace wakeups {
 static int count;
 static bool inEventWait;
+static EventWaitFunction clockWait;
 static void EventWait(uint32_t ms)
 {
     count++;
     inEventWait = true;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
-    for (uint32_t begun = Milliseconds(); Milliseconds() - begun < ms;) {
-        SleepMilliseconds(1);
-        SDL_PumpEvents();
-        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) break;
-    }
+    clockWait(ms);
     inEventWait = false;
 }
 } // namespace wakeups
@@ -373,7 +367,7 @@ static void EventWait(uint32_t ms)
 TEST_F(DialogRun, TheOpenBoxWakesOnceAFrame)
 {
     wakeups::count = 0;
-    SetEventWait(wakeups::EventWait);
+    wakeups::clockWait = SetEventWait(wakeups::EventWait);
     script::OnEverySleep([] { wakeups::count += !wakeups::inEventWait; });
     int atStart = 0, atEnd = 0;
     At(40, [&] { atStart = wakeups::count; });

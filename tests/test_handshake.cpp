@@ -62,14 +62,19 @@ class HostHandshake : public testing::Test {
         Exchange(others, [&] { return raw.connected; }, &state, 0);
         ASSERT_TRUE(raw.connected);
     }
+    // Says hello and plays the exchange until the welcome comes or the handshake ends.
+    void HelloUntilWelcomed(RawPeer &raw)
+    {
+        raw.Send(Hello());
+        Exchange({&raw}, [&] { return raw.Got(MsgWelcome); }, &state);
+    }
 };
 
 TEST_F(HostHandshake, AHelloIsMeasuredAndWelcomedWithTheDelay)
 {
     RawPeer raw;
     ConnectAndWait(raw);
-    raw.Send(Hello());
-    Exchange({&raw}, [&] { return raw.Got(MsgWelcome); }, &state);
+    HelloUntilWelcomed(raw);
     EXPECT_EQ(state, HandshakeDone);
     ASSERT_TRUE(raw.Got(MsgWelcome));
     EXPECT_EQ(handshakeSamples, (uint32_t)MeasurePings) << "every ping came back";
@@ -87,8 +92,7 @@ TEST_F(HostHandshake, EmptyAndTooLongPacketsAreDroppedWithoutHoldingUpTheHello)
     raw.Send({}, false);
     raw.Send(std::vector<uint8_t>(MaxMessageSize + 1, MsgHello), true);
     raw.Send(std::vector<uint8_t>(3000, 7), true); // in fragments
-    raw.Send(Hello());
-    Exchange({&raw}, [&] { return raw.Got(MsgWelcome); }, &state);
+    HelloUntilWelcomed(raw);
     EXPECT_EQ(state, HandshakeDone);
     EXPECT_EQ(netOversized, 2u);
 }
@@ -158,8 +162,7 @@ TEST_F(HostHandshake, OnceChosenTheGamesConnectionIgnoresEmptyAndLongPackets)
 {
     RawPeer raw;
     ConnectAndWait(raw);
-    raw.Send(Hello());
-    Exchange({&raw}, [&] { return raw.Got(MsgWelcome); }, &state);
+    HelloUntilWelcomed(raw);
     ASSERT_EQ(state, HandshakeDone);
     raw.Send({}, false);
     raw.Send(std::vector<uint8_t>(500, MsgInput), true);
